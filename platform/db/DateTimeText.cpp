@@ -1,0 +1,77 @@
+#include "DateTimeText.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QStringList>
+#include <QTime>
+
+namespace db {
+
+namespace {
+
+// Qt's long time formats carry a time-zone token ('t'); stored values have no zone, so the
+// token goes, with the blanks that separated it. Quoted literal text is kept as it stands.
+QString WithoutTimeZone(const QString& format) {
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    if (c == QLatin1Char('\'')) quoted = !quoted;
+    if (!quoted && c == QLatin1Char('t')) {
+      while (i + 1 < format.size() && format[i + 1] == QLatin1Char('t')) ++i;
+      while (!out.isEmpty() && out.back() == QLatin1Char(' ')) out.chop(1);
+      continue;
+    }
+    out += c;
+  }
+  return out.trimmed();
+}
+
+// The system locale and its formats, read once: the grid formats many cells per repaint.
+struct LocaleFormats {
+  QLocale locale = QLocale::system();
+  QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+  QString longTime = WithoutTimeZone(locale.timeFormat(QLocale::LongFormat));
+  QString shortTime = WithoutTimeZone(locale.timeFormat(QLocale::ShortFormat));
+};
+
+const LocaleFormats& Formats() {
+  static const LocaleFormats formats;
+  return formats;
+}
+
+}  // namespace
+
+QString FormatDateTime(DateTime value) {
+  const DateTime::Parts p = value.ToParts();
+  const LocaleFormats& f = Formats();
+  QString text = f.locale.toString(QDate(p.year, p.month, p.day), f.shortDate);
+  if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0) {
+    text += QLatin1Char(' ');
+    text += f.locale.toString(QTime(p.hour, p.minute, p.second, p.msec), f.longTime);
+  }
+  return text;
+}
+
+std::optional<DateTime> ParseDateTime(const QString& text) {
+  const QString t = text.trimmed();
+  if (auto iso = DateTime::ParseIso(t)) return iso;
+  // Date and time are read apart, so that no time zone (and no daylight-saving gap) enters.
+  const LocaleFormats& f = Formats();
+  const QStringList words = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const qsizetype dateWords = f.shortDate.count(QLatin1Char(' ')) + 1;
+  if (words.size() < dateWords) return std::nullopt;
+  const QDate d = f.locale.toDate(words.mid(0, dateWords).join(QLatin1Char(' ')), f.shortDate);
+  if (!d.isValid()) return std::nullopt;
+  if (words.size() == dateWords) return DateTime::FromParts(d.year(), d.month(), d.day());
+  const QString timeText = words.mid(dateWords).join(QLatin1Char(' '));
+  for (const QString& timeFormat : {f.longTime, f.shortTime}) {
+    const QTime tm = f.locale.toTime(timeText, timeFormat);
+    if (tm.isValid())
+      return DateTime::FromParts(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second(),
+                                 tm.msec());
+  }
+  return std::nullopt;
+}
+
+}  // namespace db

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "RowSet.h"
+#include "Variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace db {
+
+/// One open database session. Two implementations: the embedded engine (SQLite, speaking the
+/// subset of the server's dialect the program sends) and ODBC (a real server).
+/// Every failure is raised as EDatabaseError with the engine's or the driver's own text;
+/// no message ever shows a password.
+class Driver {
+ public:
+  virtual ~Driver() = default;
+
+  /// Runs a batch of statements with positional '?' parameters (spread over the batch's
+  /// statements in order) and returns the first set of rows it yields, read in full. Results
+  /// before it that are no set of rows (row counts) are passed over, and so is everything
+  /// after it. A batch that yields no set of rows raises EDatabaseError
+  /// "CommandText does not return a result set". What ran before a failing statement stays.
+  virtual std::unique_ptr<RowSet> OpenRowSet(const QString& batch, const Params& params) = 0;
+
+  /// Runs one statement with positional '?' parameters; returns the number of rows it touched.
+  virtual int64_t Execute(const QString& statement, const Params& params) = 0;
+
+  virtual void BeginTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+
+  /// An identifier quoted for this driver's dialect.
+  virtual QString QuoteIdentifier(const QString& name) const = 0;
+
+  /// An UPDATE of at most one row of `table` that matches `where` (a condition that may hold
+  /// '?' markers); `assignments` is the SET list. Used where identical rows must be told apart.
+  virtual QString UpdateOneRowSql(const QString& table, const QString& assignments,
+                                  const QString& where) const = 0;
+  /// A DELETE of at most one row of `table` that matches `where`.
+  virtual QString DeleteOneRowSql(const QString& table, const QString& where) const = 0;
+};
+
+}  // namespace db

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "db/DataLink.h"
+
+#include <QList>
+#include <QString>
+
+namespace db::odbc {
+
+/// What an ODBC connection needs: the driver's connection string and the time-outs.
+struct OdbcTarget {
+  QString connectionString;
+  int loginTimeout = 15;    ///< seconds; 0 waits as long as the driver does
+  int commandTimeout = 30;  ///< seconds for each statement
+};
+
+/// The ODBC driver for SQL Server: $J4P_ODBC_DRIVER, else "FreeTDS".
+QString SqlServerOdbcDriverName();
+
+/// Maps the init string of a SQL Server provider (SQLOLEDB, SQLNCLI*, MSOLEDBSQL*) to the
+/// FreeTDS driver's connection attributes. A key the driver cannot honour (named pipes, strict
+/// encryption, an unknown key) is refused with an EDatabaseError naming the key, never
+/// dropped; messages never show a value that may be a password.
+OdbcTarget SqlServerTarget(const InitString& init, const QString& provider);
+
+/// Maps the init string of the ODBC provider (MSDASQL): its Extended Properties (or DSN from
+/// Data Source) become the ODBC connection string; User ID and Password are added to it.
+OdbcTarget MsdasqlTarget(const InitString& init, const QString& provider);
+
+/// `key=value;` with the value quoted the way the FreeTDS driver reads it back unchanged.
+/// Throws EDatabaseError (naming the key only) for a value that no quoting can carry.
+QString FreeTdsAttribute(const QString& key, const QString& value);
+
+/// `key=value;` with the value in ODBC's standard {braces} where it needs them.
+QString OdbcAttribute(const QString& key, const QString& value);
+
+/// One `key=value` of an ODBC connection string: the key in lower case, the value as written
+/// (braces included) and as meant (braces removed, "}}" made one).
+struct OdbcPair {
+  QString key;
+  QString raw;
+  QString value;
+};
+/// Splits an ODBC connection string into its pairs (parts without '=' are passed over).
+QList<OdbcPair> SplitOdbcConnectionString(const QString& text);
+
+}  // namespace db::odbc

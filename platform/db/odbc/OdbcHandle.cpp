@@ -1,0 +1,89 @@
+#include "OdbcHandle.h"
+
+#include "db/Errors.h"
+
+#include <vector>
+
+namespace db::odbc {
+
+void Secrets::Add(const QString& secret) {
+  if (!secret.isEmpty() && !secrets_.contains(secret)) secrets_ << secret;
+}
+
+QString Secrets::Redact(QString text) const {
+  for (const QString& s : secrets_) text.replace(s, QLatin1String("***"));
+  return text;
+}
+
+Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
+  const SQLRETURN rc = SQLAllocHandle(type, parent, &handle_);
+  if (!SQL_SUCCEEDED(rc)) {
+    QString why;
+    if (parent != SQL_NULL_HANDLE) {
+      const SQLSMALLINT parentType = type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV;
+      why = Diagnostics(parentType, parent, Secrets());
+    }
+    handle_ = SQL_NULL_HANDLE;
+    throw EDatabaseError(why.isEmpty()
+                             ? QStringLiteral("The ODBC driver manager cannot allocate a handle")
+                             : why);
+  }
+}
+
+Handle::~Handle() { Free(); }
+
+Handle::Handle(Handle&& other) noexcept : type_(other.type_), handle_(other.handle_) {
+  other.handle_ = SQL_NULL_HANDLE;
+}
+
+Handle& Handle::operator=(Handle&& other) noexcept {
+  if (this != &other) {
+    Free();
+    type_ = other.type_;
+    handle_ = other.handle_;
+    other.handle_ = SQL_NULL_HANDLE;
+  }
+  return *this;
+}
+
+void Handle::Free() {
+  if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
+  handle_ = SQL_NULL_HANDLE;
+}
+
+QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets) {
+  QStringList lines;
+  std::vector<SQLWCHAR> text(1024);
+  for (SQLSMALLINT record = 1; record <= 20; ++record) {
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, text.data(),
+                                  static_cast<SQLSMALLINT>(text.size()), &length);
+    if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(text.size())) {
+      text.resize(static_cast<size_t>(length) + 1);
+      rc = SQLGetDiagRecW(type, handle, record, state, &native, text.data(),
+                          static_cast<SQLSMALLINT>(text.size()), &length);
+    }
+    if (!SQL_SUCCEEDED(rc)) break;
+    const qsizetype shown = std::min<qsizetype>(length, static_cast<qsizetype>(text.size()) - 1);
+    const QString line = QStringLiteral("%1 (SQLSTATE %2)")
+                             .arg(FromW(text.data(), shown).trimmed(), FromW(state, 5));
+    // FreeTDS repeats some records word for word.
+    if (!lines.contains(line)) lines << line;
+  }
+  return secrets.Redact(lines.join(u'\n'));
+}
+
+void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* call,
+           const Secrets& secrets) {
+  if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
+  QString message = rc == SQL_INVALID_HANDLE ? QString() : Diagnostics(type, handle, secrets);
+  if (message.isEmpty())
+    message = QStringLiteral("ODBC call %1 failed (return code %2)")
+                  .arg(QLatin1String(call))
+                  .arg(rc);
+  throw EDatabaseError(message);
+}
+
+}  // namespace db::odbc

@@ -1,0 +1,157 @@
+#include "SqliteSession.h"
+
+#include "SqliteDriver.h"
+#include "SqliteFunctions.h"
+#include "SqliteRowReader.h"
+#include "SqliteStatement.h"
+#include "TsqlBatch.h"
+#include "db/Errors.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+
+namespace db {
+
+std::unique_ptr<Driver> OpenSqlite(const QString& path) {
+  return std::make_unique<sqlite::SqliteSession>(path);
+}
+
+namespace sqlite {
+
+namespace {
+
+// Long enough to ride out another writer's commit, short enough not to look hung.
+constexpr int kBusyTimeoutMs = 2000;
+
+}  // namespace
+
+SqliteSession::SqliteSession(const QString& path) {
+  const QFileInfo file(path);
+  if (!file.exists())
+    throw EDatabaseError(QStringLiteral("Database file '%1' does not exist").arg(path));
+  if (!file.isFile())
+    throw EDatabaseError(QStringLiteral("Database file '%1' is not a file").arg(path));
+  // A file marked read-only opens read-only, also for a user the marks do not bind.
+  const bool readOnly = !(file.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup |
+                                                QFileDevice::WriteOther));
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+  try {
+    if (rc != SQLITE_OK) SqliteStatement::Fail(db_);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // "name" is always a name, as on the server; never a text literal in disguise.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // Opening reads nothing; reading the schema once tells a database from any other file.
+    SqliteStatement(db_, "SELECT count(*) FROM sqlite_master").Run();
+    RegisterFunctions(db_);
+  } catch (const EDatabaseError& e) {
+    sqlite3_close_v2(db_);
+    throw EDatabaseError(
+        QStringLiteral("Cannot open database file '%1': %2").arg(path, e.Message()));
+  }
+}
+
+SqliteSession::~SqliteSession() {
+  sqlite3_close_v2(db_);
+}
+
+SqliteSession::Outcome SqliteSession::Run(const QString& batch, const Params& params,
+                                          bool wantRows) {
+  const std::vector<BatchStatement> statements = ParseBatch(batch);
+  size_t markers = 0;
+  for (const BatchStatement& s : statements) {
+    for (const SqlPiece& c : s.conditions) markers += static_cast<size_t>(c.parameters);
+    markers += static_cast<size_t>(s.body.parameters);
+  }
+  if (markers != params.size())
+    throw EDatabaseError(QStringLiteral("The command holds %1 parameter markers, %2 values given")
+                             .arg(markers)
+                             .arg(params.size()));
+
+  Outcome outcome;
+  size_t next = 0;  // the parameters go to the markers in the order they stand in the batch
+  const auto prepare = [&](const SqlPiece& piece) {
+    auto statement = std::make_unique<SqliteStatement>(db_, piece.sql);
+    if (statement->ParameterCount() != piece.parameters)
+      throw EDatabaseError(QStringLiteral("Only '?' parameter markers are supported: %1")
+                               .arg(QString::fromUtf8(piece.sql)));
+    for (int i = 1; i <= piece.parameters; ++i) statement->Bind(i, params[next++]);
+    return statement;
+  };
+
+  for (const BatchStatement& s : statements) {
+    bool holds = true;
+    for (const SqlPiece& condition : s.conditions) {
+      if (!holds) {
+        next += static_cast<size_t>(condition.parameters);
+        continue;
+      }
+      auto test = prepare(condition);
+      holds = test->Step() && sqlite3_column_int(test->Handle(), 0) != 0;
+    }
+    if (!holds) {
+      next += static_cast<size_t>(s.body.parameters);
+      continue;
+    }
+    auto statement = prepare(s.body);
+    const int64_t before = sqlite3_total_changes64(db_);
+    if (wantRows && !outcome.rows && statement->ColumnCount() > 0)
+      outcome.rows = ReadRowSet(db_, statement->Handle());
+    else
+      statement->Run();  // later results are passed over, as the server's client does
+    // sqlite3_changes64 keeps the count of the last insert, update or delete; a statement that
+    // changed nothing leaves the total as it was.
+    if (sqlite3_total_changes64(db_) != before) outcome.changes += sqlite3_changes64(db_);
+  }
+  return outcome;
+}
+
+std::unique_ptr<RowSet> SqliteSession::OpenRowSet(const QString& batch, const Params& params) {
+  Outcome outcome = Run(batch, params, true);
+  if (!outcome.rows)
+    throw EDatabaseError(QStringLiteral("CommandText does not return a result set"));
+  return std::move(outcome.rows);
+}
+
+int64_t SqliteSession::Execute(const QString& statement, const Params& params) {
+  return Run(statement, params, false).changes;
+}
+
+void SqliteSession::Exec(const char* sql) {
+  SqliteStatement(db_, sql).Run();
+}
+
+void SqliteSession::BeginTransaction() {
+  Exec("BEGIN");
+}
+void SqliteSession::Commit() {
+  Exec("COMMIT");
+}
+void SqliteSession::Rollback() {
+  Exec("ROLLBACK");
+}
+
+QString SqliteSession::QuoteIdentifier(const QString& name) const {
+  QString quoted = name;
+  quoted.replace(u'"', QLatin1String("\"\""));
+  return u'"' + quoted + u'"';
+}
+
+QString SqliteSession::UpdateOneRowSql(const QString& table, const QString& assignments,
+                                       const QString& where) const {
+  // Identical rows are told apart by their rowid: the first one that matches is changed.
+  return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = (SELECT rowid FROM %1 WHERE %3 LIMIT 1)")
+      .arg(table, assignments, where);
+}
+
+QString SqliteSession::DeleteOneRowSql(const QString& table, const QString& where) const {
+  return QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
+      .arg(table, where);
+}
+
+}  // namespace sqlite
+}  // namespace db
