@@ -13,6 +13,8 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {

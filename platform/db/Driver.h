@@ -19,8 +19,9 @@ class Driver {
 
   /// Runs a batch of statements with positional '?' parameters (spread over the batch's
   /// statements in order) and returns the first set of rows it yields, read in full. Results
-  /// before it that are no set of rows (row counts) are passed over, and so is everything
-  /// after it. A batch that yields no set of rows raises EDatabaseError
+  /// before it that are no set of rows (row counts) are passed over; the statements after it
+  /// still run and their results are passed over too, but a failure among them is raised. A
+  /// batch that yields no set of rows raises EDatabaseError
   /// "CommandText does not return a result set". What ran before a failing statement stays.
   virtual std::unique_ptr<RowSet> OpenRowSet(const QString& batch, const Params& params) = 0;
 

@@ -10,8 +10,8 @@ constexpr SQLULEN kMaxBlockWidth = 8000;
 QString TextAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
   SQLWCHAR buffer[512] = {};
   SQLSMALLINT bytes = 0;
-  const SQLRETURN rc = SQLColAttributeW(stmt, column, field, buffer, sizeof(buffer), &bytes,
-                                        nullptr);
+  const SQLRETURN rc =
+      SQLColAttributeW(stmt, column, field, buffer, sizeof(buffer), &bytes, nullptr);
   // A driver that does not know the attribute simply leaves it unknown.
   if (!SQL_SUCCEEDED(rc) || bytes <= 0) return QString();
   const qsizetype length =
@@ -59,8 +59,7 @@ ColumnType TypeOf(SQLSMALLINT sqlType) {
   }
 }
 
-std::vector<ResultColumn> DescribeResult(SQLHSTMT stmt, SQLSMALLINT count,
-                                         const Secrets& secrets) {
+std::vector<ResultColumn> DescribeResult(SQLHSTMT stmt, SQLSMALLINT count, const Secrets& secrets) {
   std::vector<ResultColumn> columns(static_cast<size_t>(count));
   for (SQLSMALLINT i = 0; i < count; ++i) {
     ResultColumn& c = columns[static_cast<size_t>(i)];

@@ -21,7 +21,6 @@ ColumnType TypeOf(SQLSMALLINT sqlType);
 
 /// Describes the `count` columns of the statement's current result: name, kind, size, and the
 /// base table and column where the driver knows them.
-std::vector<ResultColumn> DescribeResult(SQLHSTMT stmt, SQLSMALLINT count,
-                                         const Secrets& secrets);
+std::vector<ResultColumn> DescribeResult(SQLHSTMT stmt, SQLSMALLINT count, const Secrets& secrets);
 
 }  // namespace db::odbc

@@ -14,7 +14,9 @@ namespace {
   throw EDatabaseError(QStringLiteral("Provider '%1': %2").arg(provider, why));
 }
 
-QString Lower(const QString& s) { return s.trimmed().toLower(); }
+QString Lower(const QString& s) {
+  return s.trimmed().toLower();
+}
 
 bool IsYes(const QString& v) {
   const QString s = Lower(v);
@@ -48,6 +50,8 @@ enum class Use {
   Encrypt,       ///< Use Encryption for Data / Encrypt
   TrustCert,     ///< Trust Server Certificate
   NetLib,        ///< Network Library: TCP/IP only
+  Auth,          ///< Authentication: SQL Server's own login only
+  RefuseIfSet,   ///< asks for something the driver cannot do; only an empty value passes
   Ignore,        ///< harmless here
 };
 
@@ -96,6 +100,17 @@ constexpr Rule kSqlServerRules[] = {
     {"network library", Use::NetLib, nullptr},
     {"network", Use::NetLib, nullptr},
     {"net", Use::NetLib, nullptr},
+    {"server spn", Use::Attribute, "ServerSPN"},
+    {"serverspn", Use::Attribute, "ServerSPN"},
+    {"authentication", Use::Auth, nullptr},
+    {"access token", Use::RefuseIfSet, nullptr},
+    {"host name in certificate", Use::RefuseIfSet, nullptr},
+    {"hostnameincertificate", Use::RefuseIfSet, nullptr},
+    {"server certificate", Use::RefuseIfSet, nullptr},
+    {"failover partner", Use::RefuseIfSet, nullptr},
+    {"column encryption setting", Use::RefuseIfSet, nullptr},
+    {"connect retry count", Use::Ignore, nullptr},
+    {"connect retry interval", Use::Ignore, nullptr},
     {"persist security info", Use::Ignore, nullptr},
     {"persist sensitive authentication", Use::Ignore, nullptr},
     {"auto translate", Use::Ignore, nullptr},
@@ -137,8 +152,9 @@ ServerAddress ParseDataSource(const QString& provider, const QString& text) {
     a.port = s.mid(comma + 1).trimmed();
     int port = 0;
     if (!IsWholeNumber(a.port, 1, 65535, &port))
-      Refuse(provider, QStringLiteral("Data Source '%1' has no valid port after the comma")
-                           .arg(text.trimmed()));
+      Refuse(
+          provider,
+          QStringLiteral("Data Source '%1' has no valid port after the comma").arg(text.trimmed()));
     a.port = QString::number(port);
     s = s.left(comma).trimmed();
   }
@@ -169,8 +185,9 @@ QString SqlServerOdbcDriverName() {
 QString FreeTdsAttribute(const QString& key, const QString& value) {
   if (value.contains(QChar(u'\0')))
     throw EDatabaseError(QStringLiteral("The value of '%1' holds a NUL character").arg(key));
-  const bool needsBraces = value.contains(u';') || value.startsWith(u'{') ||
-                           (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+  const bool needsBraces =
+      value.contains(u';') || value.startsWith(u'{') ||
+      (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
   if (!needsBraces) return key + u'=' + value + u';';
   // FreeTDS ends a braced value at the first "};" and keeps "}}" as two braces, so a braced
   // value must not hold '}' at all: refuse rather than send something else.
@@ -185,9 +202,10 @@ QString FreeTdsAttribute(const QString& key, const QString& value) {
 QString OdbcAttribute(const QString& key, const QString& value) {
   if (value.contains(QChar(u'\0')))
     throw EDatabaseError(QStringLiteral("The value of '%1' holds a NUL character").arg(key));
-  const bool needsBraces = value.contains(u';') || value.contains(u'{') ||
-                           value.contains(u'}') || value.contains(u'=') ||
-                           (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+  const bool needsBraces =
+      value.contains(u';') || value.contains(u'{') || value.contains(u'}') ||
+      value.contains(u'=') ||
+      (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
   if (!needsBraces) return key + u'=' + value + u';';
   QString escaped = value;
   escaped.replace(u'}', QLatin1String("}}"));
@@ -246,9 +264,12 @@ OdbcTarget SqlServerTarget(const InitString& init, const QString& provider) {
     const QString& key = it.key();
     const QString& value = it.value();
     const Rule* rule = FindRule(key);
+    // The Windows dialog writes keys it has no value for ("Server SPN=\"\""): they ask nothing.
+    if (rule == nullptr && value.trimmed().isEmpty()) continue;
     if (rule == nullptr)
       Refuse(provider, QStringLiteral("the connection key '%1' is not supported").arg(key));
-    if (rule->use != Use::Ignore && rule->use != Use::Attribute && rule->use != Use::Number) {
+    if (rule->use != Use::Ignore && rule->use != Use::Attribute && rule->use != Use::Number &&
+        rule->use != Use::RefuseIfSet) {
       if (seen.contains(rule->use))
         Refuse(provider, QStringLiteral("'%1' and '%2' give the same setting twice")
                              .arg(seen.value(rule->use), key));
@@ -317,6 +338,18 @@ OdbcTarget SqlServerTarget(const InitString& init, const QString& provider) {
                                           "(dbmssocn) is")
                                .arg(value.trimmed()));
         break;
+      case Use::Auth: {
+        const QString v = Lower(value);
+        if (!v.isEmpty() && v != QLatin1String("sqlpassword"))
+          Refuse(provider, QStringLiteral("Authentication '%1' is not supported; only a SQL "
+                                          "Server login (SqlPassword) or Integrated Security")
+                               .arg(value.trimmed()));
+        break;
+      }
+      case Use::RefuseIfSet:
+        if (!value.trimmed().isEmpty())
+          Refuse(provider, QStringLiteral("'%1' is not supported by the FreeTDS driver").arg(key));
+        break;
       case Use::Ignore:
         break;
     }
@@ -324,11 +357,11 @@ OdbcTarget SqlServerTarget(const InitString& init, const QString& provider) {
   // The classic client checks the server's certificate whenever it encrypts; FreeTDS checks
   // it only when freetds.conf names a CA file, which a connection string cannot demand.
   if (encrypt && !trustCert)
-    Refuse(provider, QStringLiteral(
-                         "an encrypted connection with a checked server certificate cannot be "
-                         "asked of the FreeTDS driver here (it checks certificates only when "
-                         "freetds.conf names a 'ca file'); add 'Trust Server Certificate=True' "
-                         "to accept the server's certificate as it is"));
+    Refuse(provider,
+           QStringLiteral("an encrypted connection with a checked server certificate cannot be "
+                          "asked of the FreeTDS driver here (it checks certificates only when "
+                          "freetds.conf names a 'ca file'); add 'Trust Server Certificate=True' "
+                          "to accept the server's certificate as it is"));
 
   const ServerAddress address = ParseDataSource(provider, server);
   const QString driver = SqlServerOdbcDriverName();

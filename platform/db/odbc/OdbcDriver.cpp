@@ -11,7 +11,6 @@
 #include "db/Errors.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace db {
 
@@ -60,7 +59,9 @@ class OdbcDriver final : public Driver {
   QHash<QString, QStringList> keys_;
 };
 
-SQLPOINTER IntAttr(SQLULEN value) { return reinterpret_cast<SQLPOINTER>(value); }
+SQLPOINTER IntAttr(SQLULEN value) {
+  return reinterpret_cast<SQLPOINTER>(value);
+}
 
 // A table name as the driver reports it may carry its catalog and schema.
 bool SameTable(const QString& reported, const QString& table) {
@@ -93,7 +94,8 @@ OdbcDriver::OdbcDriver(const QString& connectionString, int loginTimeout, int co
     secrets_.Add(p.value);
     secrets_.Add(p.raw);
     // FreeTDS reads a braced value without undoubling its braces.
-    if (p.raw.startsWith(u'{') && p.raw.endsWith(u'}')) secrets_.Add(p.raw.mid(1, p.raw.size() - 2));
+    if (p.raw.startsWith(u'{') && p.raw.endsWith(u'}'))
+      secrets_.Add(p.raw.mid(1, p.raw.size() - 2));
   }
   env_ = Handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
   Check(SQLSetEnvAttr(env_.Get(), SQL_ATTR_ODBC_VERSION, IntAttr(SQL_OV_ODBC3), 0), env_,
@@ -102,8 +104,8 @@ OdbcDriver::OdbcDriver(const QString& connectionString, int loginTimeout, int co
   // A driver without a login time-out of its own still connects, only without the limit.
   SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_LOGIN_TIMEOUT,
                      IntAttr(static_cast<SQLULEN>(std::max(loginTimeout, 0))), 0);
-  const SQLRETURN rc = SQLDriverConnectW(dbc_.Get(), nullptr, W(connectionString), SQL_NTS,
-                                         nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  const SQLRETURN rc = SQLDriverConnectW(dbc_.Get(), nullptr, W(connectionString), SQL_NTS, nullptr,
+                                         0, nullptr, SQL_DRIVER_NOPROMPT);
   Check(rc, dbc_, "SQLDriverConnectW", secrets_);
   connected_ = true;
 
@@ -145,7 +147,8 @@ QString OdbcDriver::InfoText(SQLUSMALLINT type) const {
   SQLSMALLINT bytes = 0;
   if (!SQL_SUCCEEDED(SQLGetInfoW(dbc_.Get(), type, buffer, sizeof(buffer), &bytes)))
     return QString();
-  return FromW(buffer, std::min<qsizetype>(bytes / static_cast<SQLSMALLINT>(sizeof(SQLWCHAR)), 255));
+  return FromW(buffer,
+               std::min<qsizetype>(bytes / static_cast<SQLSMALLINT>(sizeof(SQLWCHAR)), 255));
 }
 
 QStringList OdbcDriver::PrimaryKeys(const QString& table) {
@@ -204,9 +207,11 @@ std::unique_ptr<RowSet> OdbcDriver::OpenRowSet(const QString& batch, const Param
   }
 
   std::unique_ptr<RowSet> rows = FetchAll(stmt.Get(), columns, secrets_);
-  // What follows the first set of rows still runs on the server; its results are not read.
-  for (int i = 0; i < 100000 && SQL_SUCCEEDED(SQLMoreResults(stmt.Get())); ++i) {
-  }
+  // What follows the first set of rows runs too; its results are not read, but a failure
+  // among them is one, as the embedded engine raises it.
+  SQLRETURN rc = SQL_SUCCESS;
+  while ((rc = SQLMoreResults(stmt.Get())) != SQL_NO_DATA)
+    Check(rc, stmt, "SQLMoreResults", secrets_);
   return rows;
 }
 
@@ -243,8 +248,12 @@ void OdbcDriver::EndTransaction(SQLSMALLINT completion) {
         dbc_, "SQLSetConnectAttrW", secrets_);
 }
 
-void OdbcDriver::Commit() { EndTransaction(SQL_COMMIT); }
-void OdbcDriver::Rollback() { EndTransaction(SQL_ROLLBACK); }
+void OdbcDriver::Commit() {
+  EndTransaction(SQL_COMMIT);
+}
+void OdbcDriver::Rollback() {
+  EndTransaction(SQL_ROLLBACK);
+}
 
 QString OdbcDriver::QuoteIdentifier(const QString& name) const {
   QString quoted = name;

@@ -19,8 +19,7 @@ void AppendUtf8Of(const char16_t* s, size_t length, std::string& out) {
   out.reserve(length * 3);
   for (size_t i = 0; i < length; ++i) {
     uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && s[i + 1] >= 0xDC00 &&
-        s[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -119,8 +118,7 @@ void StoreCell(Column& out, const ResultColumn& c, const BoundColumn& b, size_t 
       if (indicator == SQL_NO_TOTAL || indicator > b.width) TooLong(c);
       return out.AppendUtf8(cell, static_cast<size_t>(indicator));
     default: {
-      if (indicator == SQL_NO_TOTAL ||
-          indicator > b.width - static_cast<SQLLEN>(sizeof(SQLWCHAR)))
+      if (indicator == SQL_NO_TOTAL || indicator > b.width - static_cast<SQLLEN>(sizeof(SQLWCHAR)))
         TooLong(c);
       AppendUtf8Of(reinterpret_cast<const char16_t*>(cell),
                    static_cast<size_t>(indicator) / sizeof(SQLWCHAR), scratch);
@@ -150,9 +148,10 @@ void FetchBlocks(SQLHSTMT stmt, const std::vector<ResultColumn>& columns, RowSet
     }
     rowBytes += static_cast<size_t>(b.width) + sizeof(SQLLEN);
   }
-  SQLULEN blockRows = std::clamp<size_t>(kBlockBytes / std::max<size_t>(rowBytes, 1), 1,
-                                         kMaxBlockRows);
-  SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN{SQL_BIND_BY_COLUMN}), 0);
+  SQLULEN blockRows =
+      std::clamp<size_t>(kBlockBytes / std::max<size_t>(rowBytes, 1), 1, kMaxBlockRows);
+  SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE,
+                 reinterpret_cast<SQLPOINTER>(SQLULEN{SQL_BIND_BY_COLUMN}), 0);
   if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
                                     reinterpret_cast<SQLPOINTER>(blockRows), 0)))
     blockRows = 1;
@@ -241,8 +240,8 @@ void FetchRows(SQLHSTMT stmt, const std::vector<ResultColumn>& columns, RowSet& 
       switch (cType) {
         case SQL_C_SBIGINT: {
           int64_t v = 0;
-          Check(SQLGetData(stmt, number, cType, &v, sizeof(v), &indicator), SQL_HANDLE_STMT,
-                stmt, "SQLGetData", secrets);
+          Check(SQLGetData(stmt, number, cType, &v, sizeof(v), &indicator), SQL_HANDLE_STMT, stmt,
+                "SQLGetData", secrets);
           if (indicator == SQL_NULL_DATA)
             out.AppendNull();
           else
@@ -251,15 +250,15 @@ void FetchRows(SQLHSTMT stmt, const std::vector<ResultColumn>& columns, RowSet& 
         }
         case SQL_C_DOUBLE: {
           double v = 0;
-          Check(SQLGetData(stmt, number, cType, &v, sizeof(v), &indicator), SQL_HANDLE_STMT,
-                stmt, "SQLGetData", secrets);
+          Check(SQLGetData(stmt, number, cType, &v, sizeof(v), &indicator), SQL_HANDLE_STMT, stmt,
+                "SQLGetData", secrets);
           indicator == SQL_NULL_DATA ? out.AppendNull() : out.AppendFloat(v);
           break;
         }
         case SQL_C_TYPE_TIMESTAMP: {
           SQL_TIMESTAMP_STRUCT t{};
-          Check(SQLGetData(stmt, number, cType, &t, sizeof(t), &indicator), SQL_HANDLE_STMT,
-                stmt, "SQLGetData", secrets);
+          Check(SQLGetData(stmt, number, cType, &t, sizeof(t), &indicator), SQL_HANDLE_STMT, stmt,
+                "SQLGetData", secrets);
           indicator == SQL_NULL_DATA ? out.AppendNull() : out.AppendDate(FromTimestamp(t));
           break;
         }

@@ -11,7 +11,22 @@ void Secrets::Add(const QString& secret) {
 }
 
 QString Secrets::Redact(QString text) const {
-  for (const QString& s : secrets_) text.replace(s, QLatin1String("***"));
+  for (const QString& s : secrets_) {
+    // A short secret is masked only where it stands alone, so that a one-letter password
+    // does not garble every word that holds the letter.
+    const bool alone = s.size() < 4;
+    for (qsizetype at = text.indexOf(s); at >= 0; at = text.indexOf(s, at)) {
+      const qsizetype end = at + s.size();
+      const bool free = (at == 0 || !text[at - 1].isLetterOrNumber()) &&
+                        (end >= text.size() || !text[end].isLetterOrNumber());
+      if (alone && !free) {
+        at = end;
+        continue;
+      }
+      text.replace(at, s.size(), QLatin1String("***"));
+      at += 3;
+    }
+  }
   return text;
 }
 
@@ -24,13 +39,14 @@ Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
       why = Diagnostics(parentType, parent, Secrets());
     }
     handle_ = SQL_NULL_HANDLE;
-    throw EDatabaseError(why.isEmpty()
-                             ? QStringLiteral("The ODBC driver manager cannot allocate a handle")
-                             : why);
+    throw EDatabaseError(
+        why.isEmpty() ? QStringLiteral("The ODBC driver manager cannot allocate a handle") : why);
   }
 }
 
-Handle::~Handle() { Free(); }
+Handle::~Handle() {
+  Free();
+}
 
 Handle::Handle(Handle&& other) noexcept : type_(other.type_), handle_(other.handle_) {
   other.handle_ = SQL_NULL_HANDLE;
@@ -51,7 +67,11 @@ void Handle::Free() {
   handle_ = SQL_NULL_HANDLE;
 }
 
-QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets) {
+namespace {
+
+/// The handle's diagnostic lines, and whether any of them is more than a warning (class 01).
+QString Collect(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets, bool* anyError) {
+  *anyError = false;
   QStringList lines;
   std::vector<SQLWCHAR> text(1024);
   for (SQLSMALLINT record = 1; record <= 20; ++record) {
@@ -67,6 +87,7 @@ QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets) 
     }
     if (!SQL_SUCCEEDED(rc)) break;
     const qsizetype shown = std::min<qsizetype>(length, static_cast<qsizetype>(text.size()) - 1);
+    if (!(state[0] == u'0' && state[1] == u'1')) *anyError = true;
     const QString line = QStringLiteral("%1 (SQLSTATE %2)")
                              .arg(FromW(text.data(), shown).trimmed(), FromW(state, 5));
     // FreeTDS repeats some records word for word.
@@ -75,14 +96,25 @@ QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets) 
   return secrets.Redact(lines.join(u'\n'));
 }
 
+}  // namespace
+
+QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets) {
+  bool anyError = false;
+  return Collect(type, handle, secrets, &anyError);
+}
+
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* call,
            const Secrets& secrets) {
-  if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
-  QString message = rc == SQL_INVALID_HANDLE ? QString() : Diagnostics(type, handle, secrets);
+  if (rc == SQL_SUCCESS || rc == SQL_NO_DATA) return;
+  bool anyError = false;
+  QString message =
+      rc == SQL_INVALID_HANDLE ? QString() : Collect(type, handle, secrets, &anyError);
+  // FreeTDS reports a server error inside a result (a division by zero in a row) as
+  // "success with information"; only warnings may pass.
+  if (rc == SQL_SUCCESS_WITH_INFO && !anyError) return;
   if (message.isEmpty())
-    message = QStringLiteral("ODBC call %1 failed (return code %2)")
-                  .arg(QLatin1String(call))
-                  .arg(rc);
+    message =
+        QStringLiteral("ODBC call %1 failed (return code %2)").arg(QLatin1String(call)).arg(rc);
   throw EDatabaseError(message);
 }
 

@@ -14,7 +14,8 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "SQLWCHAR must be a UTF-16 c
 
 /// A QString as the wide-character argument of an ODBC call (valid while `s` lives unchanged).
 inline SQLWCHAR* W(const QString& s) {
-  return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(s.utf16())));
+  return reinterpret_cast<SQLWCHAR*>(
+      const_cast<char16_t*>(reinterpret_cast<const char16_t*>(s.utf16())));
 }
 
 inline QString FromW(const SQLWCHAR* s, qsizetype length) {
@@ -56,8 +57,9 @@ class Handle {
 /// The handle's diagnostic records, one line each: the driver's text and "(SQLSTATE xxxxx)".
 QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets);
 
-/// Throws EDatabaseError with the handle's diagnostics when `rc` reports a failure; `call`
-/// names the ODBC function for a failure that comes without any diagnostic.
+/// Throws EDatabaseError with the handle's diagnostics when `rc` reports a failure, or a
+/// success "with information" that is more than a warning; `call` names the ODBC function
+/// for a failure that comes without any diagnostic.
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* call,
            const Secrets& secrets);
 inline void Check(SQLRETURN rc, const Handle& h, const char* call, const Secrets& secrets) {

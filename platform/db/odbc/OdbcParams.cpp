@@ -24,8 +24,8 @@ void BoundParams::Bind(SQLHSTMT stmt, const Params& params, const Secrets& secre
                             &s.integer, 0, &s.indicator);
     } else if (v.IsFloat()) {
       s.real = v.Float();
-      rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
-                            &s.real, 0, &s.indicator);
+      rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &s.real,
+                            0, &s.indicator);
     } else if (v.IsDateTime()) {
       const DateTime::Parts p = v.Date().ToParts();
       s.timestamp.year = static_cast<SQLSMALLINT>(p.year);
@@ -35,9 +35,8 @@ void BoundParams::Bind(SQLHSTMT stmt, const Params& params, const Secrets& secre
       s.timestamp.minute = static_cast<SQLUSMALLINT>(p.minute);
       s.timestamp.second = static_cast<SQLUSMALLINT>(p.second);
       s.timestamp.fraction = static_cast<SQLUINTEGER>(p.msec) * 1000000u;
-      rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
-                            SQL_TYPE_TIMESTAMP, 23, 3, &s.timestamp, sizeof(s.timestamp),
-                            &s.indicator);
+      rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+                            23, 3, &s.timestamp, sizeof(s.timestamp), &s.indicator);
     } else if (v.IsString()) {
       s.text = v.String();
       const auto length = static_cast<SQLULEN>(s.text.size());
@@ -45,12 +44,11 @@ void BoundParams::Bind(SQLHSTMT stmt, const Params& params, const Secrets& secre
       const bool isShort = length <= kShortText;
       rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR,
                             isShort ? SQL_WVARCHAR : SQL_WLONGVARCHAR,
-                            isShort ? kShortText : length, 0, W(s.text), s.indicator,
-                            &s.indicator);
+                            isShort ? kShortText : length, 0, W(s.text), s.indicator, &s.indicator);
     } else {
       s.indicator = SQL_NULL_DATA;
-      rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0,
-                            nullptr, 0, &s.indicator);
+      rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr,
+                            0, &s.indicator);
     }
     Check(rc, SQL_HANDLE_STMT, stmt, "SQLBindParameter", secrets);
   }

@@ -22,16 +22,16 @@ struct Tok {
 // table none but WHERE and ORDER BY may follow outside parentheses.
 const QSet<QByteArray>& Keywords() {
   static const QSet<QByteArray> words = {
-      "ALTER",    "AS",       "BACKUP",    "BEGIN",     "BULK",      "CHECKPOINT", "CLOSE",
-      "COMMIT",   "COMPUTE",  "CREATE",    "CROSS",     "DBCC",      "DEALLOCATE", "DECLARE",
-      "DELETE",   "DENY",     "DROP",      "ELSE",      "END",       "EXCEPT",     "EXEC",
-      "EXECUTE",  "FETCH",    "FOR",       "FROM",      "FULL",      "GOTO",       "GRANT",
-      "GROUP",    "HAVING",   "IF",        "INNER",     "INSERT",    "INTERSECT",  "INTO",
-      "JOIN",     "KILL",     "LEFT",      "MERGE",     "OPEN",      "OPTION",     "ORDER",
-      "OUTER",    "PIVOT",    "PRINT",     "RAISERROR", "RECONFIGURE", "RESTORE",  "RETURN",
-      "REVOKE",   "RIGHT",    "ROLLBACK",  "SAVE",      "SELECT",    "SET",        "SHUTDOWN",
-      "TABLESAMPLE", "THROW", "TRUNCATE",  "UNION",     "UNPIVOT",   "UPDATE",     "USE",
-      "WAITFOR",  "WHERE",    "WHILE",     "WITH",      "APPLY",     "OFFSET"};
+      "ALTER",       "AS",      "BACKUP",   "BEGIN",     "BULK",        "CHECKPOINT", "CLOSE",
+      "COMMIT",      "COMPUTE", "CREATE",   "CROSS",     "DBCC",        "DEALLOCATE", "DECLARE",
+      "DELETE",      "DENY",    "DROP",     "ELSE",      "END",         "EXCEPT",     "EXEC",
+      "EXECUTE",     "FETCH",   "FOR",      "FROM",      "FULL",        "GOTO",       "GRANT",
+      "GROUP",       "HAVING",  "IF",       "INNER",     "INSERT",      "INTERSECT",  "INTO",
+      "JOIN",        "KILL",    "LEFT",     "MERGE",     "OPEN",        "OPTION",     "ORDER",
+      "OUTER",       "PIVOT",   "PRINT",    "RAISERROR", "RECONFIGURE", "RESTORE",    "RETURN",
+      "REVOKE",      "RIGHT",   "ROLLBACK", "SAVE",      "SELECT",      "SET",        "SHUTDOWN",
+      "TABLESAMPLE", "THROW",   "TRUNCATE", "UNION",     "UNPIVOT",     "UPDATE",     "USE",
+      "WAITFOR",     "WHERE",   "WHILE",    "WITH",      "APPLY",       "OFFSET"};
   return words;
 }
 
@@ -49,7 +49,9 @@ bool IsPunct(const Tok& t, char c) {
   return t.kind == TokenKind::Punct && t.text.size() == 1 && t.text[0] == c;
 }
 
-bool IsWord(const Tok& t, const char* w) { return t.kind == TokenKind::Word && t.upper == w; }
+bool IsWord(const Tok& t, const char* w) {
+  return t.kind == TokenKind::Word && t.upper == w;
+}
 
 QString NameOf(const Tok& t) {
   if (t.kind != TokenKind::QuotedName) return QString::fromUtf8(t.text);
@@ -95,7 +97,8 @@ std::optional<PlainSelect> ParsePlainSelect(const QString& sql) {
     for (const sqlite::Token& token : sqlite::Tokenize(utf8)) {
       if (token.kind == TokenKind::Space || token.kind == TokenKind::Comment) continue;
       const QByteArray text = utf8.mid(token.begin, token.length);
-      t.push_back(Tok{token.kind, text, token.kind == TokenKind::Word ? text.toUpper() : QByteArray()});
+      t.push_back(
+          Tok{token.kind, text, token.kind == TokenKind::Word ? text.toUpper() : QByteArray()});
     }
   } catch (const EDatabaseError&) {
     return std::nullopt;  // the server will say what is wrong with it

@@ -11,7 +11,7 @@ namespace db::odbc {
 /// SQL Server names a result column's base table only in browse mode, so this is how the rows
 /// of such a statement are known to be writable.
 struct PlainSelect {
-  QString table;  ///< unquoted
+  QString table;      ///< unquoted
   bool star = false;  ///< the list is "*" (or "alias.*") alone
   /// Per item of the list: the table column it reads, empty for an expression.
   std::vector<QString> columns;

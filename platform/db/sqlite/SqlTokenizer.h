@@ -5,7 +5,7 @@
 
 namespace db::sqlite {
 
-/// The lexical pieces of the server's dialect that the translation must tell apart.
+/// The lexical units of the server's dialect that the translation must tell apart.
 enum class TokenKind {
   Space,
   Comment,     ///< -- to the end of the line, or /* */ (nested, as the server allows)

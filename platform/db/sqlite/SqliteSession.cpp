@@ -64,7 +64,7 @@ SqliteSession::Outcome SqliteSession::Run(const QString& batch, const Params& pa
   const std::vector<BatchStatement> statements = ParseBatch(batch);
   size_t markers = 0;
   for (const BatchStatement& s : statements) {
-    for (const SqlPiece& c : s.conditions) markers += static_cast<size_t>(c.parameters);
+    for (const SqlText& c : s.conditions) markers += static_cast<size_t>(c.parameters);
     markers += static_cast<size_t>(s.body.parameters);
   }
   if (markers != params.size())
@@ -74,18 +74,18 @@ SqliteSession::Outcome SqliteSession::Run(const QString& batch, const Params& pa
 
   Outcome outcome;
   size_t next = 0;  // the parameters go to the markers in the order they stand in the batch
-  const auto prepare = [&](const SqlPiece& piece) {
-    auto statement = std::make_unique<SqliteStatement>(db_, piece.sql);
-    if (statement->ParameterCount() != piece.parameters)
+  const auto prepare = [&](const SqlText& sql) {
+    auto statement = std::make_unique<SqliteStatement>(db_, sql.sql);
+    if (statement->ParameterCount() != sql.parameters)
       throw EDatabaseError(QStringLiteral("Only '?' parameter markers are supported: %1")
-                               .arg(QString::fromUtf8(piece.sql)));
-    for (int i = 1; i <= piece.parameters; ++i) statement->Bind(i, params[next++]);
+                               .arg(QString::fromUtf8(sql.sql)));
+    for (int i = 1; i <= sql.parameters; ++i) statement->Bind(i, params[next++]);
     return statement;
   };
 
   for (const BatchStatement& s : statements) {
     bool holds = true;
-    for (const SqlPiece& condition : s.conditions) {
+    for (const SqlText& condition : s.conditions) {
       if (!holds) {
         next += static_cast<size_t>(condition.parameters);
         continue;

@@ -59,41 +59,41 @@ QByteArray TempTableName(const QByteArray& name) {
 }
 
 // The SQLite text of tokens[from, to) of the statement.
-SqlPiece Translate(const QByteArray& text, const std::vector<Token>& tokens, int from, int to) {
-  SqlPiece piece;
+SqlText Translate(const QByteArray& text, const std::vector<Token>& tokens, int from, int to) {
+  SqlText out;
   for (int i = from; i < to; ++i) {
     const Token& t = tokens[static_cast<size_t>(i)];
     const QByteArray raw = text.mid(t.begin, t.length);
     switch (t.kind) {
       case TokenKind::Comment:
-        piece.sql += ' ';
+        out.sql += ' ';
         break;
       case TokenKind::Word:
-        piece.sql += raw.startsWith('#') ? TempTableName(raw) : raw;
+        out.sql += raw.startsWith('#') ? TempTableName(raw) : raw;
         break;
       case TokenKind::QuotedName: {
         QByteArray name = UnquotedName(text, t);
         if (name.startsWith('#')) {
-          piece.sql += TempTableName(name);
+          out.sql += TempTableName(name);
         } else {
           name.replace("\"", "\"\"");
-          piece.sql += '"' + name + '"';
+          out.sql += '"' + name + '"';
         }
         break;
       }
       case TokenKind::NString:
-        piece.sql += raw.mid(1);
+        out.sql += raw.mid(1);
         break;
       case TokenKind::Param:
-        ++piece.parameters;
-        piece.sql += raw;
+        ++out.parameters;
+        out.sql += raw;
         break;
       default:
-        piece.sql += raw;
+        out.sql += raw;
         break;
     }
   }
-  return piece;
+  return out;
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ std::vector<BatchStatement> ParseBatch(const QString& batch) {
     }
     int from = r.from;
     while (!WordIs(text, tokens[static_cast<size_t>(from)], "if")) ++from;
-    SqlPiece condition = Translate(text, tokens, from + 1, r.to);
+    SqlText condition = Translate(text, tokens, from + 1, r.to);
     if (condition.sql.trimmed().isEmpty())
       throw EDatabaseError(QStringLiteral("Incorrect syntax near 'if': no condition."));
     condition.sql = "SELECT CASE WHEN " + condition.sql + " THEN 1 ELSE 0 END";

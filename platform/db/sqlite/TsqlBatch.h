@@ -6,8 +6,8 @@
 
 namespace db::sqlite {
 
-/// One piece of SQLite text and the number of '?' markers it holds.
-struct SqlPiece {
+/// One statement or condition in SQLite's dialect and the number of '?' markers it holds.
+struct SqlText {
   QByteArray sql;
   int parameters = 0;
 };
@@ -15,8 +15,8 @@ struct SqlPiece {
 /// A statement of a batch, translated: it runs only when every condition (the chain of
 /// "if (...)" before it, each as a SELECT giving 1 or 0) holds.
 struct BatchStatement {
-  std::vector<SqlPiece> conditions;
-  SqlPiece body;
+  std::vector<SqlText> conditions;
+  SqlText body;
 };
 
 /// Splits a batch of the server's dialect into its statements and translates each into

@@ -1,0 +1,223 @@
+#include "Competitors.h"
+
+#include "Measure.h"
+#include "db/ADOConnection.h"
+#include "db/ADOQuery.h"
+#include "db/Errors.h"
+#include "db/Field.h"
+#include "db/sqlite/SqliteFunctions.h"
+
+#include <sqlite3.h>
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+[[noreturn]] void Fail(const QString& what) {
+  throw std::runtime_error(what.toStdString());
+}
+
+void Bind(sqlite3* db, sqlite3_stmt* stmt, const db::Params& params) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    const QByteArray text = params[i].ToString().toUtf8();
+    if (sqlite3_bind_text(stmt, static_cast<int>(i) + 1, text.constData(), text.size(),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+      Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+  }
+}
+
+}  // namespace
+
+Outcome RunRaw(const QString& file, const Statement& statement, bool serverLike) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    Fail(QStringLiteral("cannot open ") + file);
+  if (serverLike) db::sqlite::RegisterFunctions(db);
+  Outcome out;
+  const Stopwatch watch;
+  sqlite3_stmt* stmt = nullptr;
+  const QByteArray sql = statement.sql.toUtf8();
+  if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &stmt, nullptr) != SQLITE_OK)
+    Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+  Bind(db, stmt, statement.params);
+  const int columns = sqlite3_column_count(stmt);
+  size_t bytes = 0;
+  int64_t sum = 0;  // keeps the reads from being optimised away
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+          sum += sqlite3_column_int64(stmt, c);
+          bytes += 8;
+          break;
+        case SQLITE_FLOAT:
+          sum += static_cast<int64_t>(sqlite3_column_double(stmt, c));
+          bytes += 8;
+          break;
+        case SQLITE_TEXT:
+          sum += *sqlite3_column_text(stmt, c);
+          bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
+          break;
+        case SQLITE_BLOB:
+          sum += reinterpret_cast<intptr_t>(sqlite3_column_blob(stmt, c)) != 0;
+          bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
+          break;
+        default:
+          break;
+      }
+    }
+    ++out.rows;
+  }
+  sqlite3_finalize(stmt);
+  out.ms = watch.Ms();
+  out.mb = static_cast<double>(bytes) / kMB;
+  sqlite3_close(db);
+  if (sum == 42) std::fputs("", stderr);
+  return out;
+}
+
+Outcome RunQt(const QString& file, const Statement& statement, bool serverLike) {
+  const QString name = QStringLiteral("bench");
+  Outcome out;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open()) Fail(db.lastError().text());
+    if (serverLike) {
+      // The plugin links the same libsqlite3 as we do, so its handle takes our functions.
+      auto* handle = *static_cast<sqlite3**>(db.driver()->handle().data());
+      db::sqlite::RegisterFunctions(handle);
+    }
+    const size_t before = ResidentBytes();
+    {
+      QSqlQueryModel model;
+      const Stopwatch watch;
+      QSqlQuery query(db);
+      if (!query.prepare(statement.sql)) Fail(query.lastError().text());
+      for (const db::Variant& p : statement.params) query.addBindValue(p.ToString());
+      if (!query.exec()) Fail(query.lastError().text());
+      model.setQuery(std::move(query));
+      while (model.canFetchMore()) model.fetchMore();
+      out.ms = watch.Ms();
+      out.rows = static_cast<size_t>(model.rowCount());
+      out.mb = static_cast<double>(ResidentBytes() - before) / kMB;
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return out;
+}
+
+// ---- Ours
+
+struct Ours::Parts {
+  QObject owner;
+  db::TADOConnection* connection = new db::TADOConnection(&owner);
+  db::TADOQuery* audit = new db::TADOQuery(&owner);
+  db::TADOQuery* oper = new db::TADOQuery(&owner);
+  db::TADOQuery* type = new db::TADOQuery(&owner);
+  db::TDateTimeField* evDate = nullptr;
+
+  template <class F>
+  F* Field(db::TDataSet* set, const char* name, int size = 0) {
+    auto* f = new F(&owner);
+    f->SetFieldName(QString::fromLatin1(name));
+    if (size > 0) f->SetSize(size);
+    f->SetDataSet(set);
+    return f;
+  }
+  void Lookup(const char* name, const char* key, db::TADOQuery* set, const char* matched,
+              const char* shown) {
+    auto* f = Field<db::TStringField>(audit, name, 100);
+    f->SetFieldKind(db::TFieldKind::fkLookup);
+    f->SetKeyFields(QString::fromLatin1(key));
+    f->SetLookupDataSet(set);
+    f->SetLookupKeyFields(QString::fromLatin1(matched));
+    f->SetLookupResultField(QString::fromLatin1(shown));
+  }
+};
+
+Ours::Ours(const QString& file) : p_(std::make_unique<Parts>()) {
+  Parts& p = *p_;
+  for (db::TComponent* c :
+       {static_cast<db::TComponent*>(p.connection), static_cast<db::TComponent*>(p.audit),
+        static_cast<db::TComponent*>(p.oper), static_cast<db::TComponent*>(p.type)})
+    c->Loaded();
+  p.connection->SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+  p.audit->SetName(QStringLiteral("ADOQuery1"));
+  p.audit->SetConnection(p.connection);
+  p.oper->SetName(QStringLiteral("qOper_name"));
+  p.oper->SetConnection(p.connection);
+  p.oper->SetLockType(db::TADOLockType::ltBatchOptimistic);
+  p.type->SetName(QStringLiteral("qType_name"));
+  p.type->SetConnection(p.connection);
+  p.type->SetLockType(db::TADOLockType::ltBatchOptimistic);
+  // Short stand-ins for the window's lookup batches: the bench measures the audit query.
+  p.oper->SetSQL({QStringLiteral("create table #oper_name( Oper_kod int, Oper_vid varchar(100))"),
+                  QStringLiteral("insert into #oper_name values (1, '1 op'), (2, ' 2 op')"),
+                  QStringLiteral("select Oper_kod, Oper_vid from #oper_name")});
+  p.type->SetSQL({QStringLiteral("create table #type_name( type_kod int, type_vid varchar(100))"),
+                  QStringLiteral("insert into #type_name values (1, ' 1 type')"),
+                  QStringLiteral("select type_kod, type_vid from #type_name")});
+  p.Field<db::TIntegerField>(p.oper, "Oper_kod");
+  p.Field<db::TStringField>(p.oper, "Oper_vid", 100);
+  p.Field<db::TIntegerField>(p.type, "type_kod");
+  p.Field<db::TStringField>(p.type, "type_vid", 100);
+  p.evDate = p.Field<db::TDateTimeField>(p.audit, "EvDate");
+  p.Field<db::TStringField>(p.audit, "Login", 32);
+  p.Field<db::TIntegerField>(p.audit, "ProjID");
+  p.Field<db::TIntegerField>(p.audit, "SmObjID");
+  p.Field<db::TIntegerField>(p.audit, "SmType");
+  p.Field<db::TStringField>(p.audit, "LogText", 1024);
+  p.Field<db::TIntegerField>(p.audit, "Oper");
+  p.Lookup("luOper", "Oper", p.oper, "Oper_kod", "Oper_vid");
+  p.Lookup("luSmType", "SmType", p.type, "type_kod", "type_vid");
+  p.connection->Open();
+  p.oper->Open();
+  p.type->Open();
+}
+
+Ours::~Ours() = default;
+
+Outcome Ours::Open(const Statement& statement) {
+  db::TADOQuery& q = *p_->audit;
+  q.Close();
+  q.SetSQL({statement.sql});
+  q.SetParameters(statement.params);
+  Outcome out;
+  const size_t before = ResidentBytes();
+  const Stopwatch watch;
+  q.Open();
+  out.ms = watch.Ms();
+  out.rows = static_cast<size_t>(q.RecordCount());
+  out.mb = static_cast<double>(ResidentBytes() - before) / kMB;
+  return out;
+}
+
+double Ours::Locate(const Statement& statement, int fromEnd) {
+  db::TADOQuery& q = *p_->audit;
+  if (!q.Active() || q.SQL() != QStringList{statement.sql}) Open(statement);
+  const int target = std::max(1, q.RecordCount() - fromEnd);
+  const db::Variant key = p_->evDate->ValueAt(target);
+  q.First();
+  const Stopwatch watch;
+  const bool found = q.Locate(QStringLiteral("EvDate"), key);
+  const double ms = watch.Ms();
+  if (!found) Fail(QStringLiteral("Locate did not find the key of record %1").arg(target));
+  return ms;
+}
+
+size_t Ours::StoreBytes() const {
+  return p_->audit->Rows() != nullptr ? p_->audit->Rows()->MemoryBytes() : 0;
+}
+
+}  // namespace bench

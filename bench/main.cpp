@@ -1,0 +1,188 @@
+// Times our data set against the engine's own step loop and Qt's QSqlQueryModel on one file
+// and the same statements. Usage:
+//
+//   j4p_bench [--rows N] [--db FILE] [--maker PATH] [--repeat K]
+//
+// Without --db it makes (or reuses) a demo file of N records (default 1000000) beside the
+// program, with the demo maker given by --maker or found in the build tree. See README.md.
+
+#include "Competitors.h"
+#include "Measure.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct Options {
+  long long rows = 1'000'000;
+  QString db;
+  QString maker;
+  int repeat = 5;
+};
+
+[[noreturn]] void Usage(const char* problem) {
+  std::fprintf(stderr,
+               "j4p_bench: %s\nusage: j4p_bench [--rows N] [--db FILE] [--maker PATH] "
+               "[--repeat K]\n",
+               problem);
+  std::exit(2);
+}
+
+Options Parse(const QStringList& args) {
+  Options o;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (i + 1 >= args.size()) Usage("a value is missing");
+    const QString v = args[++i];
+    bool ok = true;
+    if (a == QLatin1String("--rows"))
+      o.rows = v.toLongLong(&ok);
+    else if (a == QLatin1String("--db"))
+      o.db = v;
+    else if (a == QLatin1String("--maker"))
+      o.maker = v;
+    else if (a == QLatin1String("--repeat"))
+      o.repeat = v.toInt(&ok);
+    else
+      Usage("unknown argument");
+    if (!ok || o.rows < 1 || o.repeat < 1) Usage("not a positive number");
+  }
+  return o;
+}
+
+long long CountRows(const QString& file) {
+  sqlite3* db = nullptr;
+  long long n = -1;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM J4Protocol", -1, &stmt, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      n = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+// The demo file of `rows` records beside the program, made once and reused.
+QString DemoFile(const Options& o) {
+  const QString appDir = QCoreApplication::applicationDirPath();
+  const QString dir = QDir(appDir).filePath(QStringLiteral("bench-data-%1").arg(o.rows));
+  const QString file = QDir(dir).filePath(QStringLiteral("j4ptest.db"));
+  if (QFileInfo::exists(file) && CountRows(file) == o.rows) return file;
+  QString maker = o.maker;
+  for (const QString& candidate : {QDir(appDir).filePath(QStringLiteral("j4p_makedemo")),
+                                   QDir(appDir).filePath(QStringLiteral("../tools/j4p_makedemo"))})
+    if (maker.isEmpty() && QFileInfo(candidate).isExecutable()) maker = candidate;
+  if (maker.isEmpty()) Usage("no demo maker found; give --maker or --db");
+  std::fprintf(stderr, "making %lld records with %s ...\n", o.rows, qPrintable(maker));
+  const int rc =
+      QProcess::execute(maker, {QStringLiteral("--rows"), QString::number(o.rows),
+                                QStringLiteral("--out"), dir, QStringLiteral("--force")});
+  if (rc != 0) Usage("the demo maker failed");
+  return file;
+}
+
+std::string Figure(double v, int decimals = 1) {
+  if (v < 0) return "-";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+struct Line {
+  std::string name;
+  double ours = -1, raw = -1, qt = -1, oursMb = -1, rawMb = -1, qtMb = -1;
+};
+
+void Print(const Line& l) {
+  const std::string ratio = (l.ours >= 0 && l.raw > 0) ? Figure(l.ours / l.raw, 2) : "-";
+  std::printf("%-9s %9s %9s %9s %9s %9s %9s %9s\n", l.name.c_str(), Figure(l.ours, 2).c_str(),
+              Figure(l.raw, 2).c_str(), Figure(l.qt, 2).c_str(), ratio.c_str(),
+              Figure(l.oursMb).c_str(), Figure(l.rawMb).c_str(), Figure(l.qtMb).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const Options o = Parse(app.arguments());
+  try {
+    const QString file = o.db.isEmpty() ? DemoFile(o) : o.db;
+    const long long records = CountRows(file);
+    if (records < 0) Usage("the file holds no J4Protocol table");
+    std::fprintf(stderr, "file %s: %lld records, best of %d runs\n", qPrintable(file), records,
+                 o.repeat);
+
+    const bench::Statement statements[] = {
+        {"open", QStringLiteral("select * from J4Protocol"), {}},
+        {"sorted", QStringLiteral("select * from J4Protocol Order By Login,SmType DESC"), {}},
+        {"filtered",
+         QStringLiteral("select * from J4Protocol Where LogText LIKE ?"),
+         {db::Variant("%успешно%")}},
+    };
+    bench::Ours ours(file);
+    // Once untimed, so that every competitor finds the file in the page cache.
+    bench::RunRaw(file, statements[0], false);
+
+    std::printf("%-9s %9s %9s %9s %9s %9s %9s %9s\n", "case", "ours_ms", "raw_ms", "qt_ms",
+                "ours/raw", "ours_MB", "raw_MB", "qt_MB");
+    Line lines[4];
+    double storeMb = 0;
+    for (int s = 0; s < 3; ++s) {
+      const bench::Statement& st = statements[s];
+      const bool like = !st.params.empty();
+      Line& l = lines[s];
+      l.name = st.name;
+      for (int r = 0; r < o.repeat; ++r) {
+        const bench::Outcome raw = bench::RunRaw(file, st, like);
+        const bench::Outcome our = ours.Open(st);
+        if (s == 0) storeMb = static_cast<double>(ours.StoreBytes()) / bench::kMB;
+        const bench::Outcome qt = bench::RunQt(file, st, like);
+        if (our.rows != raw.rows || qt.rows != raw.rows)
+          throw std::runtime_error(std::string(st.name) + ": the competitors read different rows");
+        const auto least = [](double& slot, double v) { slot = slot < 0 ? v : std::min(slot, v); };
+        least(l.raw, raw.ms);
+        least(l.ours, our.ms);
+        least(l.qt, qt.ms);
+        l.rawMb = raw.mb;
+        least(l.oursMb, our.mb);
+        least(l.qtMb, qt.mb);
+      }
+      Print(l);
+    }
+    Line& locate = lines[3];
+    locate.name = "locate";
+    for (int r = 0; r < std::max(o.repeat, 5); ++r) {
+      const double ms = ours.Locate(statements[0], 5);
+      locate.ours = locate.ours < 0 ? ms : std::min(locate.ours, ms);
+    }
+    Print(locate);
+
+    const Line& open = lines[0];
+    std::printf("# store bytes of the open: %.1f MB; locate is %.2f%% of the open\n", storeMb,
+                100.0 * locate.ours / open.ours);
+    const auto verdict = [](bool ok) { return ok ? "ok" : "MISSED"; };
+    std::printf(
+        "# targets: open <=1.3x raw %s, sorted <=1.15x %s, filtered <=2x %s, "
+        "locate <2%% of open %s, memory <1.3x raw+30MB %s and <half of Qt %s\n",
+        verdict(open.ours <= 1.3 * open.raw), verdict(lines[1].ours <= 1.15 * lines[1].raw),
+        verdict(lines[2].ours <= 2.0 * lines[2].raw), verdict(locate.ours < 0.02 * open.ours),
+        verdict(open.oursMb < 1.3 * open.rawMb + 30), verdict(open.oursMb < open.qtMb / 2));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "j4p_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,259 @@
+#pragma once
+
+// Shared by the data set tests: a real SQLite file per test, written and read back with the
+// sqlite3 C API directly, and the data components of the audit window built in code.
+
+#include "db/ADOConnection.h"
+#include "db/ADOQuery.h"
+#include "db/DataSet.h"
+#include "db/Errors.h"
+#include "db/Field.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace j4test {
+
+/// A SQLite database file in a fresh temporary folder.
+class TestDb {
+ public:
+  TestDb() : path_(dir_.filePath(QStringLiteral("j4ptest.db"))) {
+    sqlite3* db = Connect();
+    sqlite3_close(db);
+  }
+
+  const QString& Path() const { return path_; }
+  QString Folder() const { return dir_.path(); }
+  /// An init string that names the file, as a data link file would hold it.
+  QString ConnectionString() const {
+    return QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(path_);
+  }
+
+  /// Runs statements on a connection of its own, as a second user would.
+  void Exec(const std::string& sql) const {
+    sqlite3* db = Connect();
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error != nullptr ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw std::runtime_error(message + " in: " + sql);
+  }
+
+  /// Every row of a query, each cell as text or nullopt for NULL.
+  using Row = std::vector<std::optional<std::string>>;
+  std::vector<Row> Rows(const std::string& sql) const {
+    sqlite3* db = Connect();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      const std::string message = sqlite3_errmsg(db);
+      sqlite3_close(db);
+      throw std::runtime_error(message + " in: " + sql);
+    }
+    std::vector<Row> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      Row row;
+      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        row.push_back(text != nullptr ? std::optional<std::string>(text) : std::nullopt);
+      }
+      rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+  }
+
+  long long Count(const std::string& sql) const {
+    const auto rows = Rows(sql);
+    return rows.empty() || !rows[0][0] ? -1 : std::stoll(*rows[0][0]);
+  }
+
+ private:
+  sqlite3* Connect() const {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+      throw std::runtime_error("cannot open " + path_.toStdString());
+    return db;
+  }
+
+  QTemporaryDir dir_;
+  QString path_;
+};
+
+inline const char* kAuditTable =
+    "CREATE TABLE J4Protocol (EvDate datetime, Login varchar(32), Oper int, ProjID int, "
+    "SmObjID int, SmType int, LogText varchar(1024));";
+
+/// The operation names' batch, line by line.
+inline QStringList OperNameSql() {
+  return {
+      "if ( OBJECT_ID('tempdb..#oper_name') is not null )",
+      "  drop table #oper_name",
+      "",
+      "create table #oper_name( Oper_kod int, Oper_vid varchar(100))",
+      "",
+      "insert into #oper_name values  (1, '1 Редактирование сметных/системных данных')",
+      "insert into #oper_name values  (2,    ' 2 Удаление сметных/системных данных')",
+      "insert into #oper_name values  (3,    ' 3 Экспорт (выгрузка) сметных данных')",
+      "insert into #oper_name values  (4,    ' 4 Импорт (загрузка) сметных данных')",
+      "insert into #oper_name values  (5,    ' 5 Переключение бизнес-этапа для сметных данных')",
+      "insert into #oper_name values  (6,    ' 6 Предоставление группе доступа к сметному "
+      "объекту')",
+      "insert into #oper_name values  (7,    ' 7 Запрет доступа к сметному объекту для группы')",
+      "insert into #oper_name values  (8,    ' 8 Изменение собственника сметного объекта')",
+      "insert into #oper_name values  (9,    ' 9 Включение разделения доступа')",
+      "insert into #oper_name values  (10,    '10 Выключение разделения доступа')",
+      "insert into #oper_name values  (11,    '11 Создание пользователя')",
+      "insert into #oper_name values  (12,    '12 Удаление пользователя')",
+      "insert into #oper_name values  (13,    '13 Привязка пользователя к группе')",
+      "insert into #oper_name values  (14,    '14 Исключение пользователя из группы')",
+      "insert into #oper_name values  (15,    '15 Назначение роли пользователю')",
+      "insert into #oper_name values  (16,    '16 Снятие роли с пользователя')",
+      "insert into #oper_name values  (17,    '17 Редактирование роли')",
+      "insert into #oper_name values  (18,    '18 Очистка протокола (вручную)')",
+      "insert into #oper_name values  (19,    '19 Изменение списка протоколируемых операций')",
+      "insert into #oper_name values  (20,    '20 Выгрузка данных административного доступа')",
+      "insert into #oper_name values  (21,    '21 Загрузка данных административного доступа')",
+      "insert into #oper_name values  (22,    '22 Добавление подчиненной группы')",
+      "insert into #oper_name values  (23,    '23 Удаление подчиненной группы')",
+      "select Oper_kod, Oper_vid from #Oper_name",
+  };
+}
+
+/// The object types' batch, line by line.
+inline QStringList TypeNameSql() {
+  return {
+      "if ( OBJECT_ID('tempdb..#type_name') is not null )",
+      "  drop table #type_name",
+      "",
+      "create table #type_name( type_kod int, type_vid varchar(100))",
+      "",
+      "insert into #type_name values  (1,     ' 1 Проект')",
+      "insert into #type_name values  (2,         ' 2 ОС')",
+      "insert into #type_name values  (3,         ' 3 ЛС')",
+      "insert into #type_name values  (4,         ' 4 ПС (проектная смета)')",
+      " insert into #type_name values  (5,        ' 5 Акт')",
+      " insert into #type_name values  (6,        ' 6 Пользователь')",
+      "insert into #type_name values  (7,         ' 7 Роль')",
+      " insert into #type_name values  (8,        ' 8 Операции с протоколом')",
+      " insert into #type_name values  (9,        ' 9 Операции с разделением доступа')",
+      " insert into #type_name values  (10,        '10 Справочник')",
+      "   insert into #type_name values  (11,      '11 Группа')",
+      "  insert into #type_name values  (12,       '12 Системные объекты')",
+      "  insert into #type_name values  (13,       '13 Справочники индексов')",
+      "",
+      "select type_kod, type_vid from #type_name",
+  };
+}
+
+template <class F>
+F* MakeField(db::TDataSet* set, const char* component, const char* fieldName,
+             const QString& label = QString(), int size = 0) {
+  auto* f = new F(set->parent());
+  f->SetName(QString::fromUtf8(component));
+  f->SetFieldName(QString::fromUtf8(fieldName));
+  f->SetDisplayLabel(label);
+  if (size > 0) f->SetSize(size);
+  f->SetDataSet(set);
+  return f;
+}
+
+/// The data components of the audit window with their settings, built in code.
+struct AuditComponents {
+  QObject owner;
+  db::TADOConnection* connection = new db::TADOConnection(&owner);
+  db::TADOQuery* audit = new db::TADOQuery(&owner);
+  db::TADOQuery* oper = new db::TADOQuery(&owner);
+  db::TADOQuery* type = new db::TADOQuery(&owner);
+  db::TDateTimeField* evDate = nullptr;
+  db::TStringField* login = nullptr;
+  db::TIntegerField* projId = nullptr;
+  db::TIntegerField* smObjId = nullptr;
+  db::TIntegerField* smType = nullptr;
+  db::TStringField* logText = nullptr;
+  db::TIntegerField* operField = nullptr;
+  db::TStringField* luOper = nullptr;
+  db::TStringField* luSmType = nullptr;
+  int afterScroll = 0;
+
+  explicit AuditComponents(const QString& connectionString) {
+    connection->SetName(QStringLiteral("ADOConnection1"));
+    connection->SetConnectionString(connectionString);
+    connection->SetLoginPrompt(false);
+    for (db::TComponent* c : std::initializer_list<db::TComponent*>{connection, audit, oper, type})
+      c->Loaded();
+
+    audit->SetName(QStringLiteral("ADOQuery1"));
+    audit->SetConnection(connection);
+    audit->SetCursorType(db::TCursorType::ctStatic);
+    audit->SetSQL({QStringLiteral("select * from J4Protocol")});
+    audit->AfterScroll = [this](db::TDataSet*) { ++afterScroll; };
+
+    oper->SetName(QStringLiteral("qOper_name"));
+    oper->SetConnection(connection);
+    oper->SetCursorType(db::TCursorType::ctStatic);
+    oper->SetLockType(db::TADOLockType::ltBatchOptimistic);
+    oper->SetSQL(OperNameSql());
+    MakeField<db::TIntegerField>(oper, "qOper_nameOper_kod", "Oper_kod");
+    MakeField<db::TStringField>(oper, "qOper_nameOper_vid", "Oper_vid", QString(), 100);
+
+    type->SetName(QStringLiteral("qType_name"));
+    type->SetConnection(connection);
+    type->SetCursorType(db::TCursorType::ctStatic);
+    type->SetLockType(db::TADOLockType::ltBatchOptimistic);
+    type->SetSQL(TypeNameSql());
+    MakeField<db::TIntegerField>(type, "qType_nametype_kod", "type_kod");
+    MakeField<db::TStringField>(type, "qType_nametype_vid", "type_vid", QString(), 100);
+
+    evDate = MakeField<db::TDateTimeField>(audit, "ADOQuery1EvDate", "EvDate", "Время");
+    login = MakeField<db::TStringField>(audit, "ADOQuery1Login", "Login", "Пользователь", 32);
+    projId = MakeField<db::TIntegerField>(audit, "ADOQuery1ProjID", "ProjID", "Проект");
+    smObjId = MakeField<db::TIntegerField>(audit, "ADOQuery1SmObjID", "SmObjID", "ИД объекта");
+    smType = MakeField<db::TIntegerField>(audit, "ADOQuery1SmType", "SmType", "Тип объекта");
+    logText = MakeField<db::TStringField>(audit, "ADOQuery1LogText", "LogText", "Текст", 1024);
+    logText->SetKeyFields(QStringLiteral("LogText"));
+    operField = MakeField<db::TIntegerField>(audit, "ADOQuery1Oper", "Oper", "Операция");
+    luOper = MakeLookup("ADOQuery1luOper", "luOper", "Oper", oper, "Oper_kod", "Oper_vid");
+    luSmType = MakeLookup("ADOQuery1lySmType", "luSmType", "SmType", type, "type_kod", "type_vid");
+  }
+
+  db::TStringField* MakeLookup(const char* component, const char* name, const char* key,
+                               db::TADOQuery* set, const char* matched, const char* shown) {
+    auto* f = MakeField<db::TStringField>(audit, component, name, QString(), 100);
+    f->SetFieldKind(db::TFieldKind::fkLookup);
+    f->SetKeyFields(QString::fromUtf8(key));
+    f->SetLookupDataSet(set);
+    f->SetLookupKeyFields(QString::fromUtf8(matched));
+    f->SetLookupResultField(QString::fromUtf8(shown));
+    return f;
+  }
+};
+
+/// The message of the db::Exception that `body` raises; "" when it raises none.
+template <class Body>
+std::string MessageOf(Body&& body) {
+  try {
+    body();
+  } catch (const db::Exception& e) {
+    return e.Message().toStdString();
+  }
+  return {};
+}
+
+inline std::string Str(const QString& s) {
+  return s.toStdString();
+}
+
+}  // namespace j4test

@@ -1,0 +1,880 @@
+// The ODBC driver through the real driver manager: the SQLite ODBC driver for statements and
+// results, the FreeTDS driver for connecting to a server that is not there.
+
+#include "db/DataLink.h"
+#include "db/DbMessages.h"
+#include "db/Driver.h"
+#include "db/Errors.h"
+#include "db/odbc/OdbcDriver.h"
+#include "db/odbc/PlainSelect.h"
+#include "support/TempDb.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+namespace db {
+void PrintTo(const Variant& v, std::ostream* os) {
+  *os << v.TypeName() << ' ' << (v.IsNull() ? std::string("NULL") : v.ToString().toStdString());
+}
+}  // namespace db
+
+namespace {
+
+using db::DateTime;
+using db::EDatabaseError;
+using db::Variant;
+
+template <typename F>
+QString ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const EDatabaseError& e) {
+    return e.Message();
+  }
+  ADD_FAILURE() << "no EDatabaseError was raised";
+  return QString();
+}
+
+/// A fresh SQLite file opened through the driver manager with the SQLite3 ODBC driver.
+class SqliteOdbc : public ::testing::Test {
+ protected:
+  std::unique_ptr<db::Driver> Open(const std::string& schema) {
+    path_ = dir_.Path(QStringLiteral("t.db"));
+    testsupport::MakeDb(path_, schema.c_str());
+    return db::OpenOdbc(QStringLiteral("Driver=SQLite3;Database=") + path_, 5, 5);
+  }
+  int64_t Count(db::Driver& d, const char* sql, const db::Params& params = {}) {
+    auto rows = d.OpenRowSet(QString::fromUtf8(sql), params);
+    EXPECT_EQ(rows->RowCount(), 1u);
+    return rows->Data(0).Int(0);
+  }
+
+  testsupport::TempDir dir_;
+  QString path_;
+};
+
+// ---- parameters
+
+struct ParamCase {
+  const char* name;
+  const char* type;
+  Variant value;
+};
+
+void PrintTo(const ParamCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ParamRoundTrip : public SqliteOdbc, public ::testing::WithParamInterface<ParamCase> {};
+
+TEST_P(ParamRoundTrip, ValueComesBackUnchanged) {
+  const ParamCase& c = GetParam();
+  auto d = Open(std::string("create table t (id integer primary key, v ") + c.type + ")");
+  EXPECT_EQ(d->Execute(QStringLiteral("insert into t (v) values (?)"), {c.value}), 1);
+  EXPECT_EQ(d->Execute(QStringLiteral("insert into t (v) values ('other')"), {}), 1);
+  auto rows = d->OpenRowSet(QStringLiteral("select id, v from t where v = ?"), {c.value});
+  ASSERT_EQ(rows->RowCount(), 1u);
+  EXPECT_EQ(rows->Data(1).Get(0), c.value);
+}
+
+QString LongMixedText() {
+  QString s;
+  for (int i = 0; i < 7000; ++i) s += QStringLiteral("Ж😀x");
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ParamRoundTrip,
+    ::testing::Values(
+        ParamCase{"Cyrillic", "varchar(64)",
+                  Variant(QStringLiteral("Съешь же ещё этих мягких французских булок"))},
+        ParamCase{"QuotePercentUnderscoreBracket", "varchar(64)",
+                  Variant(QStringLiteral("it's 100% _a_ [x] \"q\"; -- /*"))},
+        ParamCase{"Empty", "varchar(8)", Variant(QString(""))},
+        ParamCase{"BeyondTheBasicPlane", "varchar(16)", Variant(QStringLiteral("a😀b"))},
+        ParamCase{"LongText", "text", Variant(LongMixedText())},
+        ParamCase{"BigInteger", "integer", Variant(int64_t{9007199254740993})},
+        ParamCase{"NegativeInteger", "integer", Variant(-42)},
+        ParamCase{"Float", "float", Variant(3.25)},
+        ParamCase{"DateTimeWithMilliseconds", "datetime",
+                  Variant(DateTime::FromParts(2024, 2, 29, 23, 59, 58, 123))}),
+    [](const ::testing::TestParamInfo<ParamCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SqliteOdbc, TextInAParameterIsDataNotSql) {
+  auto d = Open(
+      "create table t (v varchar(32)); insert into t values ('it''s'), ('50%'), "
+      "('a_b'), ('[x]'), ('plain')");
+  for (const char* v : {"it's", "50%", "a_b", "[x]"})
+    EXPECT_EQ(Count(*d, "select count(*) from t where v = ?", {Variant(v)}), 1) << v;
+  EXPECT_EQ(Count(*d, "select count(*) from t where v = ?", {Variant("' or '1'='1")}), 0);
+  EXPECT_EQ(Count(*d, "select count(*) from t"), 5);
+}
+
+TEST_F(SqliteOdbc, NullParametersAreNullsAndNotEmpty) {
+  auto d = Open("create table t (i int, s varchar(10), d datetime)");
+  EXPECT_EQ(d->Execute(QStringLiteral("insert into t values (?, ?, ?)"),
+                       {Variant(), Variant(), Variant()}),
+            1);
+  EXPECT_EQ(d->Execute(QStringLiteral("insert into t values (?, ?, ?)"),
+                       {Variant(1), Variant(QString("")), Variant()}),
+            1);
+  auto rows = d->OpenRowSet(QStringLiteral("select i, s, d from t where ? is null order by i"),
+                            {Variant()});
+  ASSERT_EQ(rows->RowCount(), 2u);
+  for (int c = 0; c < 3; ++c) EXPECT_TRUE(rows->Data(c).IsNull(0)) << c;
+  EXPECT_FALSE(rows->Data(1).IsNull(1));
+  EXPECT_EQ(rows->Data(1).Text(1), QString(""));
+  EXPECT_EQ(Count(*d, "select count(*) from t where s = ?", {Variant()}), 0);
+  EXPECT_EQ(Count(*d, "select count(*) from t where s is null"), 1);
+}
+
+// ---- statements and results
+
+TEST_F(SqliteOdbc, ExecuteReturnsTheRowsTouched) {
+  auto d =
+      Open("create table t (k int, v varchar(8)); insert into t values (1,'a'),(2,'b'),(3,'c')");
+  EXPECT_EQ(
+      d->Execute(QStringLiteral("update t set v = ? where k < ?"), {Variant("z"), Variant(3)}), 2);
+  EXPECT_EQ(
+      d->Execute(QStringLiteral("update t set v = ? where k > ?"), {Variant("y"), Variant(9)}), 0);
+  EXPECT_EQ(d->Execute(QStringLiteral("insert into t values (?, ?)"), {Variant(4), Variant("d")}),
+            1);
+  EXPECT_EQ(d->Execute(QStringLiteral("delete from t where v = ?"), {Variant("z")}), 2);
+  EXPECT_EQ(Count(*d, "select count(*) from t"), 2);
+}
+
+TEST_F(SqliteOdbc, AStatementWithoutRowsIsNoResultSetButStillRuns) {
+  auto d = Open("create table t (v varchar(8)); insert into t values ('a'), ('b')");
+  const QString message =
+      ErrorOf([&] { d->OpenRowSet(QStringLiteral("update t set v = ?"), {Variant("q")}); });
+  EXPECT_EQ(message, QString::fromLatin1(db::msg::kNoResultSet));
+  EXPECT_EQ(Count(*d, "select count(*) from t where v = 'q'"), 2);
+}
+
+TEST_F(SqliteOdbc, FailuresCarryTheDriversTextAndState) {
+  auto d = Open("create table t (v int)");
+  QString message =
+      ErrorOf([&] { d->OpenRowSet(QStringLiteral("select * from no_such_table"), {}); });
+  EXPECT_TRUE(message.contains(QLatin1String("no such table: no_such_table")))
+      << message.toStdString();
+  EXPECT_TRUE(message.contains(QLatin1String("(SQLSTATE "))) << message.toStdString();
+  message = ErrorOf([&] { d->Execute(QStringLiteral("insert into t values (1, 2)"), {}); });
+  EXPECT_TRUE(message.contains(QLatin1String("SQLite"))) << message.toStdString();
+}
+
+TEST_F(SqliteOdbc, ManyRowsComeInBlocks) {
+  auto d = Open(
+      "create table big (id integer primary key, n int, login varchar(32), ev datetime, f float);"
+      "with recursive c(i) as (select 1 union all select i + 1 from c where i < 3000) "
+      "insert into big select i, case when i % 7 = 0 then null else i * 3 end, "
+      "'пользователь_' || i, datetime('2024-01-01', '+' || i || ' minutes'), i / 4.0 from c");
+  auto rows = d->OpenRowSet(QStringLiteral("select * from big order by id"), {});
+  ASSERT_EQ(rows->RowCount(), 3000u);
+  int64_t idSum = 0, nSum = 0;
+  size_t nulls = 0;
+  for (size_t r = 0; r < rows->RowCount(); ++r) {
+    idSum += rows->Data(0).Int(r);
+    if (rows->Data(1).IsNull(r))
+      ++nulls;
+    else
+      nSum += rows->Data(1).Int(r);
+  }
+  EXPECT_EQ(idSum, 3000 * 3001 / 2);
+  EXPECT_EQ(nulls, 428u);
+  EXPECT_EQ(nSum, 3 * (3000 * 3001 / 2 - 7 * (428 * 429 / 2)));
+  for (size_t r : {size_t{0}, size_t{1023}, size_t{1024}, size_t{2999}}) {
+    EXPECT_EQ(rows->Data(2).Text(r), QStringLiteral("пользователь_%1").arg(r + 1));
+    EXPECT_EQ(rows->Data(4).Float(r), static_cast<double>(r + 1) / 4.0);
+  }
+  EXPECT_EQ(rows->Data(3).Date(0), DateTime::FromParts(2024, 1, 1, 0, 1, 0));
+  EXPECT_EQ(rows->Data(3).Date(2999), DateTime::FromParts(2024, 1, 3, 2, 0, 0));
+}
+
+TEST_F(SqliteOdbc, LongValuesAreReadWhole) {
+  auto d = Open("create table t (id integer primary key, body text, tag varchar(8))");
+  const QString big = LongMixedText();
+  for (const Variant& v : {Variant(big), Variant(), Variant(QString("")), Variant("short")})
+    d->Execute(QStringLiteral("insert into t (body, tag) values (?, 'x')"), {v});
+  auto rows = d->OpenRowSet(QStringLiteral("select body, tag from t order by id"), {});
+  ASSERT_EQ(rows->RowCount(), 4u);
+  EXPECT_TRUE(rows->Data(0).Text(0) == big) << "the long text came back changed";
+  EXPECT_TRUE(rows->Data(0).IsNull(1));
+  EXPECT_FALSE(rows->Data(0).IsNull(2));
+  EXPECT_EQ(rows->Data(0).Text(2), QString(""));
+  EXPECT_EQ(rows->Data(0).Text(3), QStringLiteral("short"));
+  EXPECT_EQ(rows->Data(1).Text(3), QStringLiteral("x"));
+}
+
+TEST_F(SqliteOdbc, AValueLongerThanItsColumnIsAnErrorNotCutShort) {
+  // SQLite keeps whatever it is given, whatever the declared length.
+  auto d = Open("create table t (v varchar(4)); insert into t values ('abcdefgh')");
+  const QString message = ErrorOf([&] { d->OpenRowSet(QStringLiteral("select v from t"), {}); });
+  EXPECT_TRUE(message.contains(QLatin1String("longer than the column's declared size (4)")))
+      << message.toStdString();
+}
+
+TEST_F(SqliteOdbc, ColumnsAreDescribed) {
+  auto d = Open(
+      "create table m (id integer primary key, login varchar(32), ev datetime, f float, n int);"
+      "insert into m values (1, 'u', '2024-05-06 07:08:09', 1.5, 7)");
+  auto rows =
+      d->OpenRowSet(QStringLiteral("select id, login, ev, f, n, login || '!' as shout from m"), {});
+  ASSERT_EQ(rows->ColumnCount(), 6);
+  const auto& c = rows->Columns();
+  const char* names[] = {"id", "login", "ev", "f", "n", "shout"};
+  const db::ColumnType types[] = {db::ColumnType::Integer,  db::ColumnType::String,
+                                  db::ColumnType::DateTime, db::ColumnType::Float,
+                                  db::ColumnType::Integer,  db::ColumnType::String};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(c[i].name, QString::fromUtf8(names[i]));
+    EXPECT_EQ(c[i].type, types[i]) << names[i];
+  }
+  EXPECT_EQ(c[1].size, 32);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(c[i].baseTable, QStringLiteral("m")) << names[i];
+    EXPECT_EQ(c[i].baseColumn, QString::fromUtf8(names[i]));
+    EXPECT_EQ(c[i].isKey, i == 0) << names[i];
+    EXPECT_FALSE(c[i].readOnly) << names[i];
+  }
+  EXPECT_TRUE(c[5].baseColumn.isEmpty());
+  EXPECT_TRUE(c[5].readOnly);
+  EXPECT_EQ(rows->BaseTable(), QStringLiteral("m"));
+  EXPECT_EQ(rows->Data(2).Date(0), DateTime::FromParts(2024, 5, 6, 7, 8, 9));
+  EXPECT_EQ(rows->Data(5).Text(0), QStringLiteral("u!"));
+}
+
+TEST_F(SqliteOdbc, TransactionsCommitAndRollBack) {
+  auto d = Open("create table t (v int)");
+  d->BeginTransaction();
+  d->Execute(QStringLiteral("insert into t values (?)"), {Variant(1)});
+  d->Rollback();
+  EXPECT_EQ(Count(*d, "select count(*) from t"), 0);
+  d->BeginTransaction();
+  EXPECT_TRUE(ErrorOf([&] { d->BeginTransaction(); }).contains(QLatin1String("already active")));
+  d->Execute(QStringLiteral("insert into t values (?)"), {Variant(2)});
+  d->Commit();
+  EXPECT_EQ(Count(*d, "select count(*) from t"), 1);
+  EXPECT_TRUE(ErrorOf([&] { d->Commit(); }).contains(QLatin1String("No transaction")));
+  // The rows written in autocommit again reach the file at once.
+  d->Execute(QStringLiteral("insert into t values (3)"), {});
+  EXPECT_NO_THROW(testsupport::ExecOn(path_, "insert into t values (4)"));
+  EXPECT_EQ(Count(*d, "select count(*) from t"), 3);
+}
+
+TEST_F(SqliteOdbc, OneOfSeveralEqualRowsIsWritten) {
+  auto d = Open("create table d (v varchar(8)); insert into d values ('dup'), ('dup'), ('x')");
+  EXPECT_EQ(d->QuoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+  const QString table = d->QuoteIdentifier(QStringLiteral("d"));
+  const QString v = d->QuoteIdentifier(QStringLiteral("v"));
+  EXPECT_EQ(
+      d->Execute(d->UpdateOneRowSql(table, v + QStringLiteral(" = ?"), v + QStringLiteral(" = ?")),
+                 {Variant("new"), Variant("dup")}),
+      1);
+  EXPECT_EQ(Count(*d, "select count(*) from d where v = 'dup'"), 1);
+  EXPECT_EQ(d->Execute(d->DeleteOneRowSql(table, v + QStringLiteral(" = ?")), {Variant("dup")}), 1);
+  EXPECT_EQ(Count(*d, "select count(*) from d"), 2);
+}
+
+// ---- which statements name their base table
+
+struct SelectCase {
+  const char* sql;
+  const char* table;    ///< empty: not a plain single-table select
+  const char* columns;  ///< "*", or the read columns joined by ',' ("" for an expression)
+};
+
+void PrintTo(const SelectCase& c, std::ostream* os) {
+  *os << c.sql;
+}
+
+class PlainSelectParse : public ::testing::TestWithParam<SelectCase> {};
+
+TEST_P(PlainSelectParse, FindsTheOneTable) {
+  const SelectCase& c = GetParam();
+  const auto plain = db::odbc::ParsePlainSelect(QString::fromUtf8(c.sql));
+  if (*c.table == '\0') {
+    EXPECT_FALSE(plain.has_value()) << plain->table.toStdString();
+    return;
+  }
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->table, QString::fromUtf8(c.table));
+  if (std::string(c.columns) == "*") {
+    EXPECT_TRUE(plain->star);
+  } else {
+    EXPECT_FALSE(plain->star);
+    QStringList columns;
+    for (const QString& col : plain->columns) columns << col;
+    EXPECT_EQ(columns.join(u','), QString::fromUtf8(c.columns));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, PlainSelectParse,
+    ::testing::Values(
+        SelectCase{"select * from J4Protocol\r\n", "J4Protocol", "*"},
+        SelectCase{"select * from J4Protocol Where (Login LIKE ?) and (LogText like ?) Order By "
+                   "EvDate DESC,Login\r\n",
+                   "J4Protocol", "*"},
+        SelectCase{"SELECT p.* FROM [J4 Protocol] p WHERE p.Oper IN (SELECT 1) ;", "J4 Protocol",
+                   "*"},
+        SelectCase{"select Login, p.Oper as Op, Oper + 1 as Next, [Log Text] Txt from t p", "t",
+                   "Login,Oper,,Log Text"},
+        SelectCase{"select * from #oper_name", "#oper_name", "*"},
+        SelectCase{"select * from a join b on a.x = b.x", "", ""},
+        SelectCase{"select * from a, b", "", ""},
+        SelectCase{"select * from a union select * from b", "", ""},
+        SelectCase{"select * from a where x = 1 union all select * from b", "", ""},
+        SelectCase{"select distinct Login from t", "", ""},
+        SelectCase{"select top 10 * from t", "", ""},
+        SelectCase{"select Login, count(*) from t group by Login", "", ""},
+        SelectCase{"select * from dbo.t", "", ""},
+        SelectCase{"select * from (select 1 as x) q", "", ""},
+        SelectCase{"select * from t; select * from u", "", ""},
+        SelectCase{"select * from t where a = 1 drop table t", "", ""},
+        SelectCase{"select *, Login from t", "", ""}, SelectCase{"select * into u from t", "", ""},
+        SelectCase{"create table #x (a int) select * from #x", "", ""},
+        SelectCase{"select * from t where a = 'unclosed", "", ""}));
+
+// ---- FreeTDS against a server that is not there
+
+/// A port on 127.0.0.1 that nobody listens on (asked of the system, then let go).
+int ClosedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  socklen_t len = sizeof(a);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+/// The token stream of a server's answer, built the way TDS 7.4 lays it out.
+class Tokens {
+ public:
+  const std::vector<unsigned char>& Bytes() const { return b_; }
+  Tokens& Done(uint16_t status, uint64_t count, unsigned char token = 0xFD) {
+    U8(token);
+    U16(status);
+    U16(0xC1);  // the command: SELECT; FreeTDS does not look at it
+    for (int i = 0; i < 8; ++i) U8(static_cast<unsigned char>(count >> (8 * i)));
+    return *this;
+  }
+  /// Columns named with a leading '$' are nvarchar(100), the others int.
+  Tokens& Columns(std::initializer_list<const char*> names) {
+    U8(0x81);
+    U16(static_cast<uint16_t>(names.size()));
+    kinds_.clear();
+    for (const char* name : names) {
+      const bool text = name[0] == '$';
+      kinds_.push_back(text);
+      U16(0);  // user type (4 bytes)
+      U16(0);
+      U16(0x0001);  // nullable
+      if (text) {
+        U8(0xE7);
+        U16(200);
+        for (unsigned char c : {0x09, 0x04, 0xD0, 0x00, 0x34}) U8(c);  // a Latin1 collation
+      } else {
+        U8(0x26);  // INTN, 4 bytes, so that a NULL can be sent
+        U8(4);
+      }
+      BVarchar(QString::fromUtf8(text ? name + 1 : name));
+    }
+    return *this;
+  }
+  /// One row; a null pointer is a NULL, texts for text columns, decimal digits for ints.
+  Tokens& Row(std::initializer_list<const char*> values) {
+    U8(0xD1);
+    size_t i = 0;
+    for (const char* v : values) {
+      const bool text = kinds_[i++];
+      if (text && v == nullptr) {
+        U16(0xFFFF);
+      } else if (text) {
+        const QString s = QString::fromUtf8(v);
+        U16(static_cast<uint16_t>(s.size() * 2));
+        Utf16(s);
+      } else if (v == nullptr) {
+        U8(0);
+      } else {
+        U8(4);
+        const uint32_t n = static_cast<uint32_t>(std::atoi(v));
+        for (int k = 0; k < 4; ++k) U8(static_cast<unsigned char>(n >> (8 * k)));
+      }
+    }
+    return *this;
+  }
+  Tokens& Error(uint32_t number, const char* text) {
+    Tokens body;
+    for (int k = 0; k < 4; ++k) body.U8(static_cast<unsigned char>(number >> (8 * k)));
+    body.U8(1);   // state
+    body.U8(16);  // class: an error
+    const QString message = QString::fromUtf8(text);
+    body.U16(static_cast<uint16_t>(message.size()));
+    body.Utf16(message);
+    body.BVarchar(QStringLiteral("peer"));
+    body.BVarchar(QString());
+    for (int k = 0; k < 4; ++k) body.U8(k == 0 ? 1 : 0);  // line
+    U8(0xAA);
+    U16(static_cast<uint16_t>(body.b_.size()));
+    b_.insert(b_.end(), body.b_.begin(), body.b_.end());
+    return *this;
+  }
+  Tokens& LoginAck() {
+    Tokens body;
+    body.U8(1);
+    for (unsigned char c : {0x74, 0x00, 0x00, 0x04}) body.U8(c);
+    body.BVarchar(QStringLiteral("Microsoft SQL Server"));
+    for (unsigned char c : {16, 0, 0x10, 0x00}) body.U8(c);
+    U8(0xAD);
+    U16(static_cast<uint16_t>(body.b_.size()));
+    b_.insert(b_.end(), body.b_.begin(), body.b_.end());
+    return Done(0, 0);
+  }
+
+ private:
+  void U8(unsigned char c) { b_.push_back(c); }
+  void U16(uint16_t v) {
+    U8(static_cast<unsigned char>(v & 0xFF));
+    U8(static_cast<unsigned char>(v >> 8));
+  }
+  void Utf16(const QString& s) {
+    for (QChar c : s) U16(c.unicode());
+  }
+  void BVarchar(const QString& s) {
+    U8(static_cast<unsigned char>(s.size()));
+    Utf16(s);
+  }
+
+  std::vector<unsigned char> b_;
+  std::vector<bool> kinds_;
+};
+
+/// Whether raw bytes hold `text` as UTF-16LE (at any alignment).
+bool HoldsUtf16(const std::vector<unsigned char>& bytes, const QString& text) {
+  std::vector<unsigned char> needle;
+  for (QChar c : text) {
+    needle.push_back(static_cast<unsigned char>(c.unicode() & 0xFF));
+    needle.push_back(static_cast<unsigned char>(c.unicode() >> 8));
+  }
+  return std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) != bytes.end();
+}
+
+/// A loopback peer for the FreeTDS driver: silent (it accepts and never answers); one that
+/// answers the pre-login, reads the login and hangs up; or one that logs the client in and
+/// answers each request with the tokens a script gives for it.
+class LoopbackPeer {
+ public:
+  enum class Mode { Silent, ReadLogin, Scripted };
+  struct Login {
+    QString user, password, app, database;
+  };
+  /// A request: 0x01 a batch (its text), 0x03 a procedure call (its bytes).
+  struct Request {
+    unsigned char type;
+    QString text;
+    std::vector<unsigned char> bytes;
+  };
+  using Script = std::function<Tokens(const Request&)>;
+
+  /// A script's empty answer is no answer at all; with `answerCancel` false, a cancel goes
+  /// unanswered too.
+  explicit LoopbackPeer(Mode mode, Script script = nullptr, bool answerCancel = true)
+      : mode_(mode), script_(std::move(script)), answerCancel_(answerCancel) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    ::listen(listen_, 4);
+    socklen_t len = sizeof(a);
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~LoopbackPeer() {
+    stop_ = true;
+    thread_.join();
+    for (int fd : held_) ::close(fd);
+    ::close(listen_);
+  }
+  int Port() const { return port_; }
+  std::optional<Login> Captured() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return login_;
+  }
+  std::vector<Request> Requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  bool Wait(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    while (!stop_) {
+      const int r = ::poll(&p, 1, 50);
+      if (r > 0) return true;
+      if (r < 0) return false;
+    }
+    return false;
+  }
+  bool ReadExact(int fd, unsigned char* out, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+      if (!Wait(fd)) return false;
+      const ssize_t r = ::recv(fd, out + got, n - got, 0);
+      if (r <= 0) return false;
+      got += static_cast<size_t>(r);
+    }
+    return true;
+  }
+  // One TDS message: its packets' payloads up to the one marked last.
+  bool ReadMessage(int fd, unsigned char& type, std::vector<unsigned char>& payload) {
+    payload.clear();
+    for (;;) {
+      unsigned char header[8];
+      if (!ReadExact(fd, header, 8)) return false;
+      type = header[0];
+      const size_t length = (size_t{header[2]} << 8) | header[3];
+      if (length < 8) return false;
+      const size_t at = payload.size();
+      payload.resize(at + length - 8);
+      if (!ReadExact(fd, payload.data() + at, length - 8)) return false;
+      if (header[1] & 0x01) return true;
+    }
+  }
+  static void Send(int fd, const std::vector<unsigned char>& tokens) {
+    std::vector<unsigned char> packet = {0x04, 0x01, 0, 0, 0, 0, 1, 0};
+    packet.insert(packet.end(), tokens.begin(), tokens.end());
+    packet[2] = static_cast<unsigned char>(packet.size() >> 8);
+    packet[3] = static_cast<unsigned char>(packet.size() & 0xFF);
+    ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
+  }
+  static QString Field(const std::vector<unsigned char>& login, int index, bool scrambled) {
+    const size_t at = 36 + 4 * static_cast<size_t>(index);
+    const size_t offset = login[at] | (login[at + 1] << 8);
+    const size_t chars = login[at + 2] | (login[at + 3] << 8);
+    std::u16string text;
+    for (size_t i = 0; i < chars; ++i) {
+      unsigned char lo = login[offset + 2 * i], hi = login[offset + 2 * i + 1];
+      if (scrambled) {
+        // The login hides the password by swapping each byte's halves and xor-ing with 0xA5.
+        lo = static_cast<unsigned char>(((lo ^ 0xA5) >> 4) | (((lo ^ 0xA5) & 0x0F) << 4));
+        hi = static_cast<unsigned char>(((hi ^ 0xA5) >> 4) | (((hi ^ 0xA5) & 0x0F) << 4));
+      }
+      text += static_cast<char16_t>(lo | (hi << 8));
+    }
+    return QString::fromStdU16String(text);
+  }
+  void Answer(int fd) {
+    unsigned char type = 0;
+    std::vector<unsigned char> payload;
+    while (ReadMessage(fd, type, payload)) {
+      if (type == 0x06) {  // attention: the client cancels what runs
+        if (answerCancel_) Send(fd, Tokens().Done(0x20, 0).Bytes());
+        continue;
+      }
+      Request request{type, QString(), payload};
+      if (type == 0x01 && payload.size() >= 4) {
+        const size_t headers = payload[0] | (payload[1] << 8) | (payload[2] << 16);
+        for (size_t i = headers; i + 1 < payload.size(); i += 2)
+          request.text += QChar(static_cast<char16_t>(payload[i] | (payload[i + 1] << 8)));
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+      }
+      const Tokens answer = script_(request);
+      if (!answer.Bytes().empty()) Send(fd, answer.Bytes());
+    }
+  }
+  void Serve() {
+    while (Wait(listen_)) {
+      const int fd = ::accept(listen_, nullptr, nullptr);
+      if (fd < 0) return;
+      if (mode_ == Mode::Silent) {
+        held_.push_back(fd);
+        continue;
+      }
+      unsigned char type = 0;
+      std::vector<unsigned char> payload;
+      if (ReadMessage(fd, type, payload) && type == 0x12) {
+        // Pre-login answer: a version, and "encryption not supported".
+        const unsigned char answer[] = {0x04, 0x01, 0x00, 26,   0, 0, 1, 0,  //
+                                        0x00, 0x00, 11,   0x00, 6,           // VERSION
+                                        0x01, 0x00, 17,   0x00, 1,           // ENCRYPTION
+                                        0xFF, 14,   0,    0,    0, 0, 0, 2};
+        ::send(fd, answer, sizeof(answer), MSG_NOSIGNAL);
+        if (ReadMessage(fd, type, payload) && type == 0x10 && payload.size() > 72) {
+          {
+            std::lock_guard<std::mutex> lock(mutex_);
+            login_ = Login{Field(payload, 1, false), Field(payload, 2, true),
+                           Field(payload, 3, false), Field(payload, 8, false)};
+          }
+          if (mode_ == Mode::Scripted) {
+            Send(fd, Tokens().LoginAck().Bytes());
+            Answer(fd);
+          }
+        }
+      }
+      ::close(fd);
+    }
+  }
+
+  Mode mode_;
+  Script script_;
+  bool answerCancel_ = true;
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::vector<int> held_;
+  std::mutex mutex_;
+  std::optional<Login> login_;
+  std::vector<Request> requests_;
+  std::thread thread_;
+};
+
+class FreeTdsLogin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv("J4P_ODBC_DRIVER");
+    ::unsetenv("TDSVER");
+  }
+  QString Connect(int port, const QString& password, const char* extra = "") {
+    return ErrorOf([&] {
+      db::OpenDriver(QStringLiteral("Data Source=127.0.0.1,%1;User ID=sa;Password=\"%2\";"
+                                    "Initial Catalog=Сметы;Application Name=J4Prot;%3")
+                         .arg(port)
+                         .arg(password, QString::fromUtf8(extra)),
+                     QStringLiteral("SQLOLEDB.1"));
+    });
+  }
+};
+
+TEST_F(FreeTdsLogin, ClosedPortGivesOneClearErrorWithoutThePassword) {
+  const QString password = QStringLiteral("Cl0sed;D00r");
+  const QString message = Connect(ClosedPort(), password);
+  EXPECT_TRUE(message.contains(QLatin1String("[FreeTDS]"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QLatin1String("(SQLSTATE 08"))) << message.toStdString();
+  EXPECT_FALSE(message.contains(password));
+  EXPECT_FALSE(message.contains(QLatin1String("D00r")));
+}
+
+TEST_F(FreeTdsLogin, ServerThatNeverAnswersEndsAtTheLoginTimeout) {
+  LoopbackPeer peer(LoopbackPeer::Mode::Silent);
+  const QString password = QStringLiteral("S1lent-pw");
+  const QString message = Connect(peer.Port(), password, "Connect Timeout=1");
+  EXPECT_TRUE(message.contains(QLatin1String("(SQLSTATE HYT00)"))) << message.toStdString();
+  EXPECT_FALSE(message.contains(password));
+}
+
+class FreeTdsCredentials : public FreeTdsLogin,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FreeTdsCredentials, ReachTheServerUnchanged) {
+  LoopbackPeer peer(LoopbackPeer::Mode::ReadLogin);
+  const QString password = QString::fromUtf8(GetParam());
+  QString quoted = password;
+  quoted.replace(u'"', QLatin1String("\"\""));
+  const QString message = Connect(peer.Port(), quoted, "Connect Timeout=3");
+  EXPECT_FALSE(message.isEmpty());
+  EXPECT_FALSE(message.contains(password)) << "the message shows the password";
+  const auto login = peer.Captured();
+  ASSERT_TRUE(login.has_value()) << "no login reached the peer";
+  EXPECT_TRUE(login->password == password) << "the password arrived changed";
+  EXPECT_EQ(login->user, QStringLiteral("sa"));
+  EXPECT_EQ(login->database, QStringLiteral("Сметы"));
+  EXPECT_EQ(login->app, QStringLiteral("J4Prot"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, FreeTdsCredentials,
+                         ::testing::Values("plain", "semi;colon", "close}brace", "{open",
+                                           "Пароль-1", "  spaced  ", "quote\"d'"));
+
+}  // namespace
+
+namespace {
+
+/// The FreeTDS driver logged in to a scripted peer: what this driver makes of SQL Server's
+/// answers (several results, errors, row counts) and what it sends.
+class FreeTdsScripted : public FreeTdsLogin {
+ protected:
+  std::unique_ptr<db::Driver> Connect(LoopbackPeer& peer) {
+    return db::OpenDriver(
+        QStringLiteral("Data Source=127.0.0.1,%1;User ID=sa;Password=x;Connect Timeout=3")
+            .arg(peer.Port()),
+        QStringLiteral("SQLOLEDB.1"));
+  }
+  static bool Has(const LoopbackPeer::Request& r, const char* text) {
+    const QString t = QString::fromUtf8(text);
+    return r.text.contains(t) || HoldsUtf16(r.bytes, t);
+  }
+};
+
+TEST_F(FreeTdsScripted, RowCountsBeforeTheFirstRowsArePassedOverAndTheRestDrained) {
+  LoopbackPeer peer(LoopbackPeer::Mode::Scripted, [](const LoopbackPeer::Request& r) {
+    if (Has(r, "select 42"))
+      return Tokens()
+          .Done(0x11, 1)
+          .Done(0x11, 2)
+          .Columns({"answer", "$word"})
+          .Row({"42", "Ответ"})
+          .Row({nullptr, nullptr})
+          .Done(0x11, 2)
+          .Columns({"other"})
+          .Row({"7"})
+          .Done(0x10, 1);
+    if (Has(r, "update t")) return Tokens().Done(0x10, 3);
+    return Tokens().Done(0, 0);
+  });
+  auto d = Connect(peer);
+  auto rows = d->OpenRowSet(
+      QStringLiteral("insert into a values (1) insert into b values (2) select 42 as answer, "
+                     "N'Ответ' as word"),
+      {});
+  ASSERT_EQ(rows->ColumnCount(), 2);
+  ASSERT_EQ(rows->RowCount(), 2u);
+  EXPECT_EQ(rows->Columns()[0].name, QStringLiteral("answer"));
+  EXPECT_EQ(rows->Columns()[0].type, db::ColumnType::Integer);
+  EXPECT_EQ(rows->Columns()[1].type, db::ColumnType::WideString);
+  EXPECT_EQ(rows->Columns()[1].size, 100);
+  EXPECT_EQ(rows->Data(0).Int(0), 42);
+  EXPECT_EQ(rows->Data(1).Text(0), QStringLiteral("Ответ"));
+  EXPECT_TRUE(rows->Data(0).IsNull(1));
+  EXPECT_TRUE(rows->Data(1).IsNull(1));
+  // The session is free for the next statement.
+  EXPECT_EQ(d->Execute(QStringLiteral("update t set v = 1"), {}), 3);
+}
+
+TEST_F(FreeTdsScripted, ServerErrorsCarryTheServersText) {
+  LoopbackPeer peer(LoopbackPeer::Mode::Scripted, [](const LoopbackPeer::Request& r) {
+    if (Has(r, "nosuch")) return Tokens().Error(208, "Invalid object name 'nosuch'.").Done(0x02, 0);
+    if (Has(r, "later"))
+      return Tokens()
+          .Columns({"n"})
+          .Row({"1"})
+          .Done(0x11, 1)
+          .Error(50000, "a later statement failed")
+          .Done(0x02, 0);
+    if (Has(r, "counts only")) return Tokens().Done(0x11, 3).Done(0x10, 1);
+    if (Has(r, "in a row"))
+      return Tokens()
+          .Columns({"n"})
+          .Row({"1"})
+          .Error(8134, "Divide by zero error encountered.")
+          .Done(0x02, 1);
+    return Tokens().Done(0, 0);
+  });
+  auto d = Connect(peer);
+  const QString message =
+      ErrorOf([&] { d->OpenRowSet(QStringLiteral("select * from nosuch"), {}); });
+  EXPECT_TRUE(message.contains(QLatin1String("Invalid object name 'nosuch'.")))
+      << message.toStdString();
+  EXPECT_TRUE(message.contains(QLatin1String("(SQLSTATE "))) << message.toStdString();
+  EXPECT_EQ(
+      ErrorOf([&] { d->OpenRowSet(QStringLiteral("update x set y = 1 -- counts only"), {}); }),
+      QString::fromLatin1(db::msg::kNoResultSet));
+  // A failure inside the rows or after them is raised, never a part of the rows.
+  EXPECT_TRUE(ErrorOf([&] {
+                d->OpenRowSet(QStringLiteral("select 1/0 -- in a row"), {});
+              }).contains(QLatin1String("Divide by zero error encountered.")));
+  EXPECT_TRUE(ErrorOf([&] {
+                d->OpenRowSet(QStringLiteral("select 1 as n select * from later"), {});
+              }).contains(QLatin1String("a later statement failed")));
+  EXPECT_EQ(d->Execute(QStringLiteral("update t set v = 2"), {}), 0);
+}
+
+TEST_F(FreeTdsScripted, PlainSelectNamesItsTableAndKeysAreAskedOnceBeforeIt) {
+  LoopbackPeer peer(LoopbackPeer::Mode::Scripted, [](const LoopbackPeer::Request& r) {
+    if (Has(r, "sp_pkeys"))
+      return Tokens()
+          .Columns({"$TABLE_QUALIFIER", "$TABLE_OWNER", "$TABLE_NAME", "$COLUMN_NAME", "KEY_SEQ",
+                    "$PK_NAME"})
+          .Row({"db", "dbo", "J4Protocol", "id", "1", "pk"})
+          .Done(0x10, 1);
+    if (Has(r, "J4Protocol"))
+      return Tokens()
+          .Columns({"id", "$Login"})
+          .Row({"1", "ivanov"})
+          .Done(0x10, 1, r.type == 0x03 ? 0xFE : 0xFD);
+    return Tokens().Done(0, 0);
+  });
+  auto d = Connect(peer);
+  for (int i = 0; i < 2; ++i) {
+    auto rows = d->OpenRowSet(QStringLiteral("select * from J4Protocol\r\n"), {});
+    ASSERT_EQ(rows->RowCount(), 1u);
+    EXPECT_EQ(rows->BaseTable(), QStringLiteral("J4Protocol"));
+    EXPECT_EQ(rows->Columns()[0].baseColumn, QStringLiteral("id"));
+    EXPECT_EQ(rows->Columns()[1].baseColumn, QStringLiteral("Login"));
+    EXPECT_TRUE(rows->Columns()[0].isKey);
+    EXPECT_FALSE(rows->Columns()[1].isKey);
+  }
+  auto rows = d->OpenRowSet(QStringLiteral("select * from J4Protocol Where (Login LIKE ?)"),
+                            {Variant(QStringLiteral("%Ответ_[x]%"))});
+  EXPECT_EQ(rows->Data(1).Text(0), QStringLiteral("ivanov"));
+
+  const std::vector<LoopbackPeer::Request> sent = peer.Requests();
+  int keys = 0;
+  for (const auto& r : sent) keys += Has(r, "sp_pkeys") ? 1 : 0;
+  EXPECT_EQ(keys, 1) << "the keys of a table are asked once";
+  ASSERT_FALSE(sent.empty());
+  EXPECT_TRUE(Has(sent.front(), "sp_pkeys")) << "the keys are asked before the select runs";
+  // The filter text went as a parameter of its own, not into the statement.
+  const auto& last = sent.back();
+  EXPECT_EQ(last.type, 0x03);
+  EXPECT_TRUE(Has(last, "%Ответ_[x]%"));
+  EXPECT_TRUE(Has(last, "Login LIKE @P1"));
+
+  EXPECT_EQ(d->QuoteIdentifier(QStringLiteral("a]b")), QStringLiteral("[a]]b]"));
+  EXPECT_EQ(d->UpdateOneRowSql(QStringLiteral("[t]"), QStringLiteral("[v] = ?"),
+                               QStringLiteral("[v] = ?")),
+            QStringLiteral("UPDATE TOP (1) [t] SET [v] = ? WHERE [v] = ?"));
+  EXPECT_EQ(d->DeleteOneRowSql(QStringLiteral("[t]"), QStringLiteral("[v] = ?")),
+            QStringLiteral("DELETE TOP (1) FROM [t] WHERE [v] = ?"));
+}
+
+TEST_F(FreeTdsScripted, AStatementTheServerNeverAnswersEndsAtTheCommandTimeout) {
+  for (const bool answerCancel : {true, false}) {
+    LoopbackPeer peer(
+        LoopbackPeer::Mode::Scripted,
+        [](const LoopbackPeer::Request& r) {
+          return Has(r, "waitfor") ? Tokens() : Tokens().Done(0x10, 0);
+        },
+        answerCancel);
+    auto d = db::OpenOdbc(
+        QStringLiteral(
+            "Driver={FreeTDS};Server=127.0.0.1;Port=%1;UID=sa;PWD=Wa1ting;TDS_Version=7.4;")
+            .arg(peer.Port()),
+        3, 1);
+    const QString message =
+        ErrorOf([&] { d->OpenRowSet(QStringLiteral("waitfor delay '01:00'"), {}); });
+    EXPECT_TRUE(message.contains(QLatin1String("(SQLSTATE HYT00)"))) << message.toStdString();
+    if (answerCancel) {
+      // The server took the cancel: the session goes on.
+      EXPECT_EQ(d->Execute(QStringLiteral("update t set v = 1"), {}), 0);
+    } else {
+      // It did not: the session is given up, and says so.
+      const QString next = ErrorOf([&] { d->Execute(QStringLiteral("update t set v = 1"), {}); });
+      EXPECT_TRUE(next.contains(QLatin1String("(SQLSTATE 08S01)"))) << next.toStdString();
+    }
+  }
+}
+
+}  // namespace
