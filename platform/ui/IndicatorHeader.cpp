@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 
 namespace ui {
@@ -26,30 +27,36 @@ QSize IndicatorHeader::sizeHint() const {
   return {kIndicatorWidth, QHeaderView::sizeHint().height()};
 }
 
-void IndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-  QHeaderView::paintSection(painter, rect, logicalIndex);
+void IndicatorHeader::paintEvent(QPaintEvent* event) {
+  // The mark is drawn once the sections are painted: marks drawn from paintSection did not
+  // show, the header painting its sections over them.
+  QHeaderView::paintEvent(event);
   const db::TDataSet* set = grid_->DataSet();
-  if (set == nullptr || !set->Active() || set->RecNo() - 1 != logicalIndex) return;
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
+  if (set == nullptr || !set->Active() || set->RecNo() < 1) return;
+  const int row = set->RecNo() - 1;
+  if (row >= count()) return;
+  const QRect rect(0, sectionViewportPosition(row), viewport()->width(), sectionSize(row));
+  if (!rect.intersects(event->rect())) return;
+  QPainter painter(viewport());
+  painter.setRenderHint(QPainter::Antialiasing);
   const QPointF c = QRectF(rect).center();
   const QColor ink = palette().color(QPalette::WindowText);
   switch (set->State()) {
     case db::TDataSetState::dsEdit: {
-      painter->setPen(QPen(ink, 1));
-      painter->drawLine(QPointF(c.x(), c.y() - 4), QPointF(c.x(), c.y() + 4));
-      painter->drawLine(QPointF(c.x() - 2, c.y() - 4), QPointF(c.x() + 2, c.y() - 4));
-      painter->drawLine(QPointF(c.x() - 2, c.y() + 4), QPointF(c.x() + 2, c.y() + 4));
+      painter.setPen(QPen(ink, 1));
+      painter.drawLine(QPointF(c.x(), c.y() - 4), QPointF(c.x(), c.y() + 4));
+      painter.drawLine(QPointF(c.x() - 2, c.y() - 4), QPointF(c.x() + 2, c.y() - 4));
+      painter.drawLine(QPointF(c.x() - 2, c.y() + 4), QPointF(c.x() + 2, c.y() + 4));
       break;
     }
     case db::TDataSetState::dsInsert: {
-      painter->setPen(QPen(ink, 1.2));
+      painter.setPen(QPen(ink, 1.2));
       for (int i = 0; i < 3; ++i) {
-        painter->save();
-        painter->translate(c);
-        painter->rotate(60.0 * i);
-        painter->drawLine(QPointF(0, -3.5), QPointF(0, 3.5));
-        painter->restore();
+        painter.save();
+        painter.translate(c);
+        painter.rotate(60.0 * i);
+        painter.drawLine(QPointF(0, -3.5), QPointF(0, 3.5));
+        painter.restore();
       }
       break;
     }
@@ -59,11 +66,10 @@ void IndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int log
       arrow.lineTo(c.x() + 2.5, c.y());
       arrow.lineTo(c.x() - 2, c.y() + 4);
       arrow.closeSubpath();
-      painter->fillPath(arrow, ink);
+      painter.fillPath(arrow, ink);
       break;
     }
   }
-  painter->restore();
 }
 
 void IndicatorHeader::mousePressEvent(QMouseEvent* event) {
