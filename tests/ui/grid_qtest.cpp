@@ -69,6 +69,7 @@ class GridTest : public QObject {
   void scrollBarMovesTheRecord();
   void viewFollowsRecNoAndReopen();
   void userWidthsLastAcrossReopen();
+  void indicatorMarksTheCurrentRow();
 
  private:
   ui::TDBGrid* Grid() const { return form_->DBGrid1; }
@@ -78,6 +79,7 @@ class GridTest : public QObject {
   void GoTo(int row, int column);
   QString Text(int row, int column) const { return Cell(row, column).data().toString(); }
   QComboBox* OpenLookup(int row, int column);
+  int InkInIndicatorRow(int row) const;
 
   std::unique_ptr<support::AuditDatabase> db_;
   std::unique_ptr<TestForm1> form_;
@@ -595,3 +597,25 @@ void GridTest::userWidthsLastAcrossReopen() {
 
 J4_UI_TEST_MAIN(GridTest)
 #include "grid_qtest.moc"
+
+// Dark pixels in the indicator column's section of a row, as the grid paints it.
+int GridTest::InkInIndicatorRow(int row) const {
+  QHeaderView* indicator = Grid()->verticalHeader();
+  const QImage image = indicator->viewport()->grab().toImage();
+  const int top = indicator->sectionViewportPosition(row);
+  int ink = 0;
+  for (int y = top + 2; y < top + indicator->sectionSize(row) - 2; ++y)
+    for (int x = 2; x < image.width() - 2; ++x)
+      if (qGray(image.pixel(x, y)) < 80) ++ink;
+  return ink;
+}
+
+void GridTest::indicatorMarksTheCurrentRow() {
+  QVERIFY(Grid()->verticalHeader()->isVisible());
+  QVERIFY(InkInIndicatorRow(0) > 0);
+  QCOMPARE(InkInIndicatorRow(1), 0);
+  QTest::keyClick(Grid(), Qt::Key_Down);
+  QCOMPARE(Query()->RecNo(), 2);
+  QCOMPARE(InkInIndicatorRow(0), 0);
+  QVERIFY(InkInIndicatorRow(1) > 0);
+}
