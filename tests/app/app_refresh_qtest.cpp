@@ -1,0 +1,315 @@
+// The refresh behind every title click and filter change: the statement it sends, the record
+// it returns to, the count and the pane it writes, and what a failing refresh leaves.
+
+#include "support/AuditDir.h"
+#include "support/Boxes.h"
+#include "support/Window.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <memory>
+
+using apptest::AuditRow;
+using apptest::Boxes;
+
+namespace {
+
+const QString kBase = QStringLiteral("select * from J4Protocol");
+const QString kHeading = QStringLiteral("Установлена сортировка по колонкам:");
+const QString kNullText =
+    QStringLiteral("Could not convert variant of type (Null) into type (String)");
+
+// Records 3 and 4 fall in the same second; 7 has no time and 9 the zero date-time; 8 has no
+// log text and a login of its own. SmObjID orders them 4 6 7 2 1 5 3 8 9.
+QList<AuditRow> Rows() {
+  return {
+      {"2024-04-01 09:00:03", "ivanov", 1, 1, 50, 3, "a1"},
+      {"2024-04-01 09:00:01", "petrova", 1, 2, 40, 1, "a2"},
+      {"2024-04-01 09:00:05.900", "ivanov", 1, 3, 70, 2, "a3"},
+      {"2024-04-01 09:00:05.100", "sidorov", 1, 4, 10, 2, "a4"},
+      {"2024-04-01 09:00:02", "petrova", 1, 5, 60, 5, "a5"},
+      {"2024-04-01 09:00:04.500", "admin", 1, 6, 20, 4, "a6"},
+      {std::nullopt, "admin", 1, 7, 30, 1, "a7"},
+      {"2024-04-01 09:00:00", "nobody", 1, 8, 80, 1, std::nullopt},
+      {"1899-12-30 00:00:00", "zero", 1, 9, 90, 1, "a9"},
+  };
+}
+
+int RowOf(const TForm1& form, int id) {
+  return static_cast<int>(apptest::ShownIds(form).indexOf(id));
+}
+
+}  // namespace
+
+class RefreshTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void statement_data();
+  void statement();
+  void returnsToKeptRecord_data();
+  void returnsToKeptRecord();
+  void paneTellsTheSort_data();
+  void paneTellsTheSort();
+  void failedReopenLeavesGridEmptyForGood();
+  void nullTextOfNewFirstRecordStopsRefresh();
+  void nullTextOfKeptRecordStopsRefresh();
+  void unpostedEditIsDroppedButItsTimeKept();
+
+ private:
+  void Do(const QString& action);
+  void MoveTo(int id);
+
+  std::unique_ptr<apptest::AuditDir> dir_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void RefreshTest::init() {
+  Boxes().Reset();
+  dir_ = std::make_unique<apptest::AuditDir>();
+  dir_->Create(Rows());
+  form_ = apptest::OpenWindow();
+  QVERIFY(form_);
+  QCOMPARE(apptest::ErrorTexts(), QStringList());
+}
+
+void RefreshTest::cleanup() {
+  form_.reset();
+  dir_.reset();
+}
+
+// "title:FIELD" clicks a title, "user:TEXT" and "text:TEXT" type, "apply" and "reset" click.
+void RefreshTest::Do(const QString& action) {
+  if (action.startsWith("title:"))
+    apptest::ClickTitle(*form_, action.mid(6));
+  else if (action.startsWith("user:"))
+    apptest::Type(form_->leUser, action.mid(5));
+  else if (action.startsWith("text:"))
+    apptest::Type(form_->leText, action.mid(5));
+  else if (action == "apply")
+    QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
+  else if (action == "reset")
+    QTest::mouseClick(form_->btnCancelFilter, Qt::LeftButton);
+  else
+    QFAIL(qPrintable("unknown action " + action));
+}
+
+void RefreshTest::MoveTo(int id) {
+  const int row = RowOf(*form_, id);
+  QVERIFY(row >= 0);
+  apptest::ClickRow(*form_, row);
+  QCOMPARE(apptest::CurrentId(*form_), id);
+}
+
+void RefreshTest::statement_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<QString>("statement");
+  QTest::addColumn<QList<int>>("ids");
+
+  QTest::newRow("neither") << QStringList{} << kBase << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9};
+  QTest::newRow("sort") << QStringList{"title:Login", "title:luSmType", "title:luSmType",
+                                       "title:SmObjID"}
+                        << kBase + " Order By Login,SmType DESC,SmObjID"
+                        << QList<int>{6, 7, 1, 3, 8, 5, 2, 4, 9};
+  QTest::newRow("filter") << QStringList{"user:o", "apply"} << kBase + " Where Login like ?"
+                          << QList<int>{1, 2, 3, 4, 5, 8, 9};
+  QTest::newRow("filter then sort")
+      << QStringList{"user:o", "text:a", "apply", "title:SmObjID", "title:SmObjID"}
+      << kBase + " Where Login like ? and LogText like ? Order By SmObjID DESC"
+      << QList<int>{9, 3, 5, 1, 2, 4};
+  QTest::newRow("filter matching nothing")
+      << QStringList{"user:nobody", "text:a", "apply"}
+      << kBase + " Where Login like ? and LogText like ?" << QList<int>{};
+}
+
+void RefreshTest::statement() {
+  QFETCH(QStringList, actions);
+  QFETCH(QString, statement);
+  QFETCH(QList<int>, ids);
+  for (const QString& action : actions) Do(action);
+  QCOMPARE(form_->sQuery, statement);
+  QCOMPARE(form_->ADOQuery1->CommandText(), statement + "\r\n");
+  QCOMPARE(apptest::ShownIds(*form_), ids);
+  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - %1").arg(ids.size()));
+  QCOMPARE(apptest::ErrorTexts(), QStringList());
+}
+
+void RefreshTest::returnsToKeptRecord_data() {
+  QTest::addColumn<int>("current");  // the record made current first; 0: the first one
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<int>("found");
+
+  QTest::newRow("after start-up") << 0 << QStringList{} << 1;
+  QTest::newRow("its time is unique") << 5 << QStringList{"title:Login"} << 5;
+  QTest::newRow("time with a fraction") << 6 << QStringList{"title:SmObjID"} << 6;
+  // The times are compared to the second: the earliest record of that second is found.
+  QTest::newRow("same second, a later one") << 3 << QStringList{"title:Login"} << 4;
+  QTest::newRow("same second, the earliest") << 4 << QStringList{"title:Login"} << 4;
+  // No time reads as the zero date-time, which is searched for like any other.
+  QTest::newRow("no time finds the zero date-time") << 7 << QStringList{"title:SmObjID"} << 9;
+  QTest::newRow("not found: the first record") << 7 << QStringList{"user:admin", "apply"} << 6;
+  QTest::newRow("filtered away: the first record")
+      << 1 << QStringList{"user:petrova", "apply"} << 2;
+  QTest::newRow("back after the reset") << 5 << QStringList{"user:petrova", "apply", "reset"} << 5;
+}
+
+void RefreshTest::returnsToKeptRecord() {
+  QFETCH(int, current);
+  QFETCH(QStringList, actions);
+  QFETCH(int, found);
+  if (current > 0) MoveTo(current);
+  for (const QString& action : actions) Do(action);
+  QCOMPARE(apptest::CurrentId(*form_), found);
+  QCOMPARE(form_->DBGrid1->currentIndex().row(), form_->ADOQuery1->RecNo() - 1);
+  QCOMPARE(apptest::ErrorTexts(), QStringList());
+}
+
+void RefreshTest::paneTellsTheSort_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<QStringList>("lines");
+
+  // The heading and the description are each followed by a line feed and a carriage return,
+  // two breaks with an empty line between them; each label begins a line.
+  QTest::newRow("no sort") << QStringList{"user:i", "apply"} << QStringList{};
+  QTest::newRow("one field") << QStringList{"title:Login"}
+                             << QStringList{kHeading, "", "Пользователь", ""};
+  QTest::newRow("three fields")
+      << QStringList{"title:Login", "title:luSmType", "title:luSmType", "title:EvDate"}
+      << QStringList{kHeading, "", "Пользователь,", "Тип объекта по убыванию,", "Время", ""};
+  QTest::newRow("sort removed") << QStringList{"title:Login", "title:Login", "title:Login"}
+                                << QStringList{};
+  QTest::newRow("a filter keeps the sort shown")
+      << QStringList{"title:luOper", "user:petrova", "apply"}
+      << QStringList{kHeading, "", "Операция", ""};
+}
+
+void RefreshTest::paneTellsTheSort() {
+  QFETCH(QStringList, actions);
+  QFETCH(QStringList, lines);
+  MoveTo(2);
+  QCOMPARE(apptest::PaneLines(*form_), QStringList{"a2"});
+  for (const QString& action : actions) Do(action);
+  // Written last: the log text of the record returned to does not show.
+  QCOMPARE(apptest::PaneLines(*form_), lines);
+  QCOMPARE(apptest::ErrorTexts(), QStringList());
+}
+
+void RefreshTest::failedReopenLeavesGridEmptyForGood() {
+  Do("title:Login");
+  const QStringList pane = {kHeading, "", "Пользователь", ""};
+  QCOMPARE(apptest::PaneLines(*form_), pane);
+  dir_->Exec("ALTER TABLE J4Protocol RENAME TO J4Old");
+
+  Do("title:EvDate");
+  QCOMPARE(Boxes().errors.size(), 1);
+  QVERIFY2(
+      QRegularExpression("^no such table: J4Protocol\\.$").match(Boxes().errors[0].text).hasMatch(),
+      qPrintable(Boxes().errors[0].text));
+  const QString failed = kBase + " Order By Login,EvDate";
+  QCOMPARE(form_->sQuery, failed);
+  QVERIFY(!form_->ADOQuery1->Active());
+  QCOMPARE(form_->DBGrid1->model()->rowCount(), 0);
+  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 9"));
+  QCOMPARE(apptest::PaneLines(*form_), pane);
+  QCOMPARE(form_->sOrderBy, QStringLiteral("Login,EvDate"));
+  QCOMPARE(apptest::ShownTitle(*form_, "EvDate"), QStringLiteral("/\\Время"));
+
+  // The table is back, but nothing reopens the audit query: the state moves on, no statement
+  // goes out.
+  dir_->Exec("ALTER TABLE J4Old RENAME TO J4Protocol");
+  Do("title:ProjID");
+  QCOMPARE(form_->sOrderBy, QStringLiteral("Login,EvDate,ProjID"));
+  QCOMPARE(apptest::ShownTitle(*form_, "ProjID"), QStringLiteral("/\\Проект"));
+  Do("user:iv");
+  Do("apply");
+  QCOMPARE(form_->sWhere, QStringLiteral("Login like ?"));
+  QVERIFY(!form_->btnFilter->isEnabled());
+  QVERIFY(form_->btnCancelFilter->isEnabled());
+  Do("reset");
+  QCOMPARE(form_->sWhere, QString());
+  QCOMPARE(form_->leUser->Text(), QString());
+  QVERIFY(!form_->btnFilter->isEnabled());
+  QVERIFY(!form_->btnCancelFilter->isEnabled());
+
+  QCOMPARE(form_->sQuery, failed);
+  QVERIFY(!form_->ADOQuery1->Active());
+  QCOMPARE(form_->DBGrid1->model()->rowCount(), 0);
+  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 9"));
+  QCOMPARE(apptest::PaneLines(*form_), pane);
+  QCOMPARE(Boxes().errors.size(), 1);
+}
+
+void RefreshTest::nullTextOfNewFirstRecordStopsRefresh() {
+  Do("user:petrova");
+  Do("apply");
+  Do("title:LogText");
+  QCOMPARE(apptest::ShownIds(*form_), (QList<int>{2, 5}));
+  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 2"));
+  MoveTo(5);
+  QCOMPARE(apptest::PaneLines(*form_), QStringList{"a5"});
+
+  // Without the filter the record without a log text comes first.
+  Do("reset");
+  QCOMPARE(apptest::ErrorTexts(), QStringList{kNullText});
+  QVERIFY(form_->ADOQuery1->Active());
+  QCOMPARE(form_->sQuery, kBase + " Order By LogText");
+  QCOMPARE(form_->DBGrid1->model()->rowCount(), 9);
+  QCOMPARE(form_->ADOQuery1->RecNo(), 1);
+  QCOMPARE(apptest::CurrentId(*form_), 8);  // no return to record 5
+  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 2"));
+  QCOMPARE(apptest::PaneLines(*form_), QStringList{"a5"});
+  // The reset stopped in its refresh: the condition is gone, the edit keeps its text.
+  QCOMPARE(form_->sWhere, QString());
+  QVERIFY(!form_->btnCancelFilter->isEnabled());
+  QVERIFY(!form_->btnFilter->isEnabled());
+  QCOMPARE(form_->leUser->Text(), QStringLiteral("petrova"));
+}
+
+void RefreshTest::nullTextOfKeptRecordStopsRefresh() {
+  MoveTo(2);
+  MoveTo(8);
+  QCOMPARE(apptest::ErrorTexts(), QStringList{kNullText});
+  QCOMPARE(apptest::PaneLines(*form_), QStringList{"a2"});
+
+  Do("user:o");
+  Do("apply");
+  // The reopening showed the new first record's text; the return to record 8 failed.
+  QCOMPARE(apptest::ErrorTexts(), (QStringList{kNullText, kNullText}));
+  QCOMPARE(apptest::ShownIds(*form_), (QList<int>{1, 2, 3, 4, 5, 8, 9}));
+  QCOMPARE(apptest::CurrentId(*form_), 8);
+  QCOMPARE(apptest::PaneLines(*form_), QStringList{"a1"});
+  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 9"));
+  QCOMPARE(form_->sQuery, kBase + " Where Login like ?");
+}
+
+void RefreshTest::unpostedEditIsDroppedButItsTimeKept() {
+  // Record 5's time changed in the grid to record 1's, and not posted.
+  ui::TDBGrid* grid = form_->DBGrid1;
+  const QModelIndex cell = grid->model()->index(RowOf(*form_, 5), 0);
+  for (int i = 0; i < 2 && grid->currentIndex() != cell; ++i)
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  QCOMPARE(grid->currentIndex(), cell);
+  apptest::Press(grid, Qt::Key_F2);
+  auto* editor = qobject_cast<QLineEdit*>(grid->CellEditor());
+  QVERIFY(editor != nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "2024-04-01 09:00:03");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsEdit);
+
+  Do("title:Login");
+  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  // The time was read from the record as edited; the closing dropped the change.
+  QCOMPARE(apptest::CurrentId(*form_), 1);
+  QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsBrowse);
+  QCOMPARE(dir_->Value("SELECT EvDate FROM J4Protocol WHERE ProjID = 5"),
+           QStringLiteral("2024-04-01 09:00:02"));
+  QCOMPARE(dir_->Value("SELECT COUNT(*) FROM J4Protocol"), QStringLiteral("9"));
+}
+
+J4_APP_TEST_MAIN(RefreshTest)
+#include "app_refresh_qtest.moc"

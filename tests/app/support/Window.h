@@ -1,0 +1,42 @@
+#pragma once
+
+#include "J4PGr.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+
+namespace apptest {
+
+/// The program's window made from its compiled-in description in the current directory, as
+/// the program block makes it, then shown.
+std::unique_ptr<TForm1> OpenWindow();
+
+/// The grid's column that shows `fieldName` (its place in Columns()), or -1.
+int ColumnIndex(const TForm1& form, const QString& fieldName);
+ui::TColumn* ColumnOf(const TForm1& form, const QString& fieldName);
+/// The title the grid's title row shows for that column.
+QString ShownTitle(const TForm1& form, const QString& fieldName);
+
+/// A left click on the visible part of a column's title.
+void ClickTitle(TForm1& form, const QString& fieldName);
+/// A double click there, as the platform delivers it: press, release, press, release.
+void DoubleClickTitle(TForm1& form, const QString& fieldName);
+/// A left click on the Login cell of a grid row (from 0).
+void ClickRow(TForm1& form, int row);
+/// Focuses `widget` and types `text` into it key by key.
+void Type(QWidget* widget, const QString& text);
+/// Focuses `widget` and presses one key on it.
+void Press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+/// ProjID, the fixtures' record id, of every record of the audit query in its order.
+QList<int> ShownIds(const TForm1& form);
+/// ProjID of the current record; -1 when there is none.
+int CurrentId(const TForm1& form);
+/// The pane's lines; when the pane shows anything else than those lines, a line saying so.
+QStringList PaneLines(const TForm1& form);
+
+}  // namespace apptest
