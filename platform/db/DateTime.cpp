@@ -98,62 +98,86 @@ QString DateTime::ToIsoText() const {
   return QString::fromLatin1(buf, n);
 }
 
-std::optional<DateTime> DateTime::ParseIso(const char* text, size_t length) {
-  // Hand-written and branch-light: this runs once per cell when a million rows are read.
-  const auto* t = reinterpret_cast<const unsigned char*>(text);
+namespace {
+
+// Milliseconds since the zero date of "YYYY-MM-DD[( |T)HH:MM[:SS[.fff...]]]"; false for any
+// other text. Hand-written and branch-light: this runs once per cell when a million rows are
+// read.
+bool ParseIsoMs(const unsigned char* t, size_t length, int64_t& ms) {
   const auto digit = [t](size_t i) { return static_cast<unsigned>(t[i]) - '0'; };
   // Each "d > 9" on its own: or-ing the digits first would make 2 | 9 = 11 look like no digit.
   const auto bad = [](auto... d) { return ((d > 9) | ...); };
-  if (length < 10) return std::nullopt;
+  if (length < 10) return false;
   const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
   const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
-  if (bad(y0, y1, y2, y3, m0, m1, d0, d1) || t[4] != '-' || t[7] != '-') return std::nullopt;
+  if (bad(y0, y1, y2, y3, m0, m1, d0, d1) || t[4] != '-' || t[7] != '-') return false;
   const int year = static_cast<int>(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
   const int month = static_cast<int>(m0 * 10 + m1);
   const int day = static_cast<int>(d0 * 10 + d1);
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+  // Rows of one day come together in an audit log: the last valid day's number is kept at
+  // hand, and a day equal to it needs no second check.
+  thread_local int lastYmd = -1;
+  thread_local int64_t lastDays = 0;
+  const int ymd = (year * 100 + month) * 100 + day;
+  if (ymd != lastYmd) {
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
+    lastDays = DaysFromCivil(year, month, day) - kZeroDateFromUnixDays;
+    lastYmd = ymd;
+  }
 
   int64_t timeMs = 0;
   if (length > 10) {
-    if ((t[10] != ' ' && t[10] != 'T') || length < 16 || t[13] != ':') return std::nullopt;
+    if ((t[10] != ' ' && t[10] != 'T') || length < 16 || t[13] != ':') return false;
     const unsigned h0 = digit(11), h1 = digit(12), n0 = digit(14), n1 = digit(15);
     unsigned s0 = 0, s1 = 0;
-    if (bad(h0, h1, n0, n1)) return std::nullopt;
+    if (bad(h0, h1, n0, n1)) return false;
     if (length > 16) {
-      if (t[16] != ':' || length < 19) return std::nullopt;
+      if (t[16] != ':' || length < 19) return false;
       s0 = digit(17);
       s1 = digit(18);
-      if (bad(s0, s1)) return std::nullopt;
+      if (bad(s0, s1)) return false;
     }
     const unsigned hour = h0 * 10 + h1, minute = n0 * 10 + n1, second = s0 * 10 + s1;
-    if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    if (hour > 23 || minute > 59 || second > 59) return false;
     unsigned msec = 0;
     if (length > 19) {
-      if (t[19] != '.' || length == 20) return std::nullopt;
+      if (t[19] != '.' || length == 20) return false;
       // Milliseconds from the first three digits; further digits are cut off, not rounded.
       static constexpr unsigned kScale[] = {100, 10, 1};
       for (size_t i = 20; i < length; ++i) {
         const unsigned d = digit(i);
-        if (d > 9) return std::nullopt;
+        if (d > 9) return false;
         if (i < 23) msec += d * kScale[i - 20];
       }
     }
     timeMs = ((hour * 60 + minute) * 60 + second) * 1000LL + msec;
   }
-  // Rows of one day come together in an audit log: keep the last day's number at hand.
-  thread_local int lastYmd = -1;
-  thread_local int64_t lastDays = 0;
-  const int ymd = (year * 100 + month) * 100 + day;
-  if (ymd != lastYmd) {
-    lastDays = DaysFromCivil(year, month, day) - kZeroDateFromUnixDays;
-    lastYmd = ymd;
-  }
-  return DateTime{lastDays * kMsPerDay + timeMs};
+  ms = lastDays * kMsPerDay + timeMs;
+  return true;
+}
+
+}  // namespace
+
+std::optional<DateTime> DateTime::ParseIso(const char* text, size_t length) {
+  int64_t ms = 0;
+  if (!ParseIsoMs(reinterpret_cast<const unsigned char*>(text), length, ms)) return std::nullopt;
+  return DateTime{ms};
 }
 
 std::optional<DateTime> DateTime::ParseIso(const QString& text) {
-  const QByteArray latin = text.toLatin1();
-  return ParseIso(latin.constData(), static_cast<size_t>(latin.size()));
+  // Without a QByteArray for the usual short text; a character beyond Latin-1 is no date's.
+  char buffer[64];
+  const qsizetype length = text.size();
+  if (length > qsizetype{sizeof buffer}) {
+    const QByteArray latin = text.toLatin1();
+    return ParseIso(latin.constData(), static_cast<size_t>(latin.size()));
+  }
+  const QChar* chars = text.constData();
+  for (qsizetype i = 0; i < length; ++i) {
+    const char16_t c = chars[i].unicode();
+    buffer[i] = c < 0x100 ? static_cast<char>(c) : '?';
+  }
+  return ParseIso(buffer, static_cast<size_t>(length));
 }
 
 }  // namespace db

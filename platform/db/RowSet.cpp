@@ -3,6 +3,7 @@
 #include "Errors.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace db {
@@ -102,21 +103,109 @@ const char* ColumnTypeName(ColumnType type) {
   return "Unknown";
 }
 
+// ---- TextArena
+
+namespace {
+
+// The first block starts this small and doubles up to a whole block, so that a column of a few
+// short texts does not hold 4 MB.
+constexpr size_t kFirstBlockBytes = 4096;
+// Offsets are 32-bit: 1024 slots of 4 MB.
+constexpr size_t kSlotCount = (uint64_t{1} << 32) >> TextArena::kBlockShift;
+
+[[noreturn]] void ArenaFull() {
+  throw EDatabaseError(QStringLiteral("Too much text in one column: its store is limited to 4 GB"));
+}
+
+}  // namespace
+
+uint32_t TextArena::Add(const char* data, size_t length) {
+  if (length == 0) return 0;
+  if (length > static_cast<size_t>(limit_ - tail_)) return AddSlow(data, length);
+  const auto offset = static_cast<uint32_t>(blockOffset_ + static_cast<uint64_t>(tail_ - block_));
+  std::memcpy(tail_, data, length);
+  tail_ += length;
+  return offset;
+}
+
+uint32_t TextArena::AddSlow(const char* data, size_t length) {
+  if (length > kBlockBytes) return AddLarge(data, length);
+  const auto capacity = static_cast<size_t>(limit_ - block_);
+  const auto used = static_cast<size_t>(tail_ - block_);
+  if (tail_ != nullptr && capacity < kBlockBytes && used + length <= kBlockBytes)
+    GrowFirstBlock(used + length);
+  else
+    NewBlock(length);
+  return Add(data, length);
+}
+
+uint32_t TextArena::AddLarge(const char* data, size_t length) {
+  // Its own block, over as many slots as its bytes cover; the block being filled stays so.
+  const size_t first = slots_.size();
+  const size_t count = (length + kBlockBytes - 1) >> kBlockShift;
+  if (length > std::numeric_limits<uint32_t>::max() || first + count > kSlotCount) ArenaFull();
+  blocks_.push_back(std::make_unique_for_overwrite<char[]>(length));
+  std::memcpy(blocks_.back().get(), data, length);
+  slots_.push_back(blocks_.back().get());
+  slots_.resize(first + count, nullptr);
+  bytes_ += length;
+  return static_cast<uint32_t>(first << kBlockShift);
+}
+
+void TextArena::NewBlock(size_t length) {
+  const size_t slot = slots_.size();
+  if (slot >= kSlotCount) ArenaFull();
+  size_t capacity = kBlockBytes;
+  if (tail_ == nullptr) {
+    capacity = kFirstBlockBytes;
+    while (capacity < length) capacity *= 2;
+  }
+  blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity));
+  tailBlock_ = blocks_.size() - 1;
+  tailSlot_ = slot;
+  block_ = tail_ = blocks_.back().get();
+  limit_ = block_ + capacity;
+  blockOffset_ = uint64_t{slot} << kBlockShift;
+  slots_.push_back(block_);
+  bytes_ += capacity;
+}
+
+void TextArena::GrowFirstBlock(size_t needed) {
+  // Offsets count from the slot's start, so moving the block's bytes changes no offset.
+  const auto oldCapacity = static_cast<size_t>(limit_ - block_);
+  const auto used = static_cast<size_t>(tail_ - block_);
+  size_t capacity = oldCapacity * 2;
+  while (capacity < needed) capacity *= 2;
+  if (capacity > kBlockBytes) capacity = kBlockBytes;
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  std::memcpy(grown.get(), block_, used);
+  blocks_[tailBlock_] = std::move(grown);
+  block_ = blocks_[tailBlock_].get();
+  slots_[tailSlot_] = block_;
+  tail_ = block_ + used;
+  limit_ = block_ + capacity;
+  bytes_ += capacity - oldCapacity;
+}
+
+size_t TextArena::CapacityBytes() const {
+  return bytes_ + slots_.capacity() * sizeof(slots_[0]) + blocks_.capacity() * sizeof(blocks_[0]);
+}
+
 // ---- Column
 
 Column::Column(ColumnType type) : type_(type) {}
 
 void Column::Reserve(size_t rows) {
-  nulls_.reserve(rows);
+  nulls_.Reserve(rows);
   switch (StorageOf(type_)) {
     case Storage::Ints:
-      ints_.reserve(rows);
+      ints_.Reserve(rows);
       break;
     case Storage::Floats:
-      floats_.reserve(rows);
+      floats_.Reserve(rows);
       break;
     case Storage::Texts:
-      spans_.reserve(rows);
+      spans_.Reserve(rows);
       break;
   }
 }
@@ -146,54 +235,28 @@ Variant Column::Get(size_t row) const {
 }
 
 void Column::AppendNull() {
-  nulls_.push_back(1);
   switch (StorageOf(type_)) {
     case Storage::Ints:
-      ints_.push_back(0);
+      ints_.PushBack(0);
       break;
     case Storage::Floats:
-      floats_.push_back(0);
+      floats_.PushBack(0);
       break;
     case Storage::Texts:
-      spans_.push_back(Span{0, 0});
+      spans_.PushBack(Span{0, 0});
       break;
   }
-}
-
-void Column::AppendInt(int64_t v) {
-  nulls_.push_back(0);
-  ints_.push_back(v);
-}
-
-void Column::AppendFloat(double v) {
-  nulls_.push_back(0);
-  floats_.push_back(v);
-}
-
-void Column::AppendDate(DateTime v) {
-  nulls_.push_back(0);
-  ints_.push_back(v.msecs);
+  nulls_.PushBack(1);
 }
 
 void Column::AppendUtf8(const char* data, size_t length) {
-  StoreText(spans_.size(), data, length, true);
-  nulls_.push_back(0);
+  spans_.PushBack(Span{arena_.Add(data, length), static_cast<uint32_t>(length)});
+  nulls_.PushBack(0);
 }
 
 void Column::AppendText(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   AppendUtf8(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
-
-void Column::StoreText(size_t row, const char* data, size_t length, bool append) {
-  if (arena_.size() + length > std::numeric_limits<uint32_t>::max())
-    throw EDatabaseError(QStringLiteral("Too much text in one column (more than 4 GB)"));
-  const Span span{static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(length)};
-  arena_.insert(arena_.end(), data, data + length);
-  if (append)
-    spans_.push_back(span);
-  else
-    spans_[row] = span;
 }
 
 void Column::Append(const Variant& value) {
@@ -232,7 +295,8 @@ void Column::Set(size_t row, const Variant& value) {
       break;
     default: {
       const QByteArray utf8 = value.ToString().toUtf8();
-      StoreText(row, utf8.constData(), static_cast<size_t>(utf8.size()), false);
+      const auto length = static_cast<size_t>(utf8.size());
+      spans_[row] = Span{arena_.Add(utf8.constData(), length), static_cast<uint32_t>(length)};
       break;
     }
   }
@@ -240,24 +304,15 @@ void Column::Set(size_t row, const Variant& value) {
 }
 
 void Column::Truncate(size_t rows) {
-  if (rows >= nulls_.size()) return;
-  nulls_.resize(rows);
-  switch (StorageOf(type_)) {
-    case Storage::Ints:
-      ints_.resize(rows);
-      break;
-    case Storage::Floats:
-      floats_.resize(rows);
-      break;
-    case Storage::Texts:
-      spans_.resize(rows);
-      break;
-  }
+  nulls_.Truncate(rows);
+  ints_.Truncate(rows);
+  floats_.Truncate(rows);
+  spans_.Truncate(rows);
 }
 
 size_t Column::MemoryBytes() const {
-  return nulls_.capacity() + ints_.capacity() * sizeof(int64_t) +
-         floats_.capacity() * sizeof(double) + spans_.capacity() * sizeof(Span) + arena_.capacity();
+  return nulls_.CapacityBytes() + ints_.CapacityBytes() + floats_.CapacityBytes() +
+         spans_.CapacityBytes() + arena_.CapacityBytes();
 }
 
 // ---- RowSet

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -148,6 +151,110 @@ TEST(ColumnStore, AppendConvertsToTheColumnKind) {
   Column texts(ColumnType::WideString);
   texts.Append(Variant(7));
   EXPECT_EQ(texts.Text(0), "7");
+}
+
+// The store grows in chunks of rows and blocks of text; values on both sides of each seam must
+// read back as written, and a replaced value must land where it belongs.
+constexpr size_t kChunkRows = db::ChunkedVector<int64_t>::kChunkSize;
+
+// The value of row `row` in a column of `type`; every seventh row NULL.
+Variant ValueOfRow(ColumnType type, size_t row) {
+  if (row % 7 == 3) return Variant();
+  const auto n = static_cast<int64_t>(row);
+  switch (type) {
+    case ColumnType::Integer:
+      return Variant(n * 1000003 - 5);
+    case ColumnType::Float:
+      return Variant(static_cast<double>(n) + 0.25);
+    case ColumnType::DateTime:
+      return Variant(DateTime{DateTime::FromParts(2024, 1, 9, 8).msecs + n * 1001});
+    default:
+      return Variant(QStringLiteral("row %1 ").arg(row).repeated(static_cast<int>(row % 5)));
+  }
+}
+
+class ChunkSeams : public ::testing::TestWithParam<ColumnType> {};
+
+TEST_P(ChunkSeams, ValuesReadBackOnBothSidesOfEachChunk) {
+  const ColumnType type = GetParam();
+  Column c(type);
+  const size_t rows = 2 * kChunkRows + 10;
+  for (size_t r = 0; r < rows; ++r) c.Append(ValueOfRow(type, r));
+  ASSERT_EQ(c.Size(), rows);
+  for (size_t r = 0; r < rows; ++r) {
+    const Variant want = ValueOfRow(type, r);
+    ASSERT_EQ(c.IsNull(r), want.IsNull()) << "row " << r;
+    ASSERT_EQ(c.Get(r), want) << "row " << r;
+  }
+
+  // Replacing values after the store has grown: the first chunk (moved while it grew), both
+  // sides of a seam, the last row; the neighbours keep theirs.
+  const size_t targets[] = {0, 3, kChunkRows - 1, kChunkRows, 2 * kChunkRows, rows - 1};
+  for (size_t r : targets) c.Set(r, ValueOfRow(type, r + 1));
+  c.Set(5, Variant());
+  for (size_t r = 0; r < rows; ++r) {
+    const bool replaced = std::find(std::begin(targets), std::end(targets), r) != std::end(targets);
+    const Variant want = r == 5 ? Variant() : ValueOfRow(type, replaced ? r + 1 : r);
+    ASSERT_EQ(c.Get(r), want) << "row " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChunkSeams,
+                         ::testing::Values(ColumnType::Integer, ColumnType::Float,
+                                           ColumnType::DateTime, ColumnType::WideString),
+                         [](const auto& info) {
+                           return std::string(db::ColumnTypeName(info.param));
+                         });
+
+// A text of `length` bytes that differs from row to row and along its length.
+std::string TextOf(size_t row, size_t length) {
+  std::string text(length, ' ');
+  for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (row * 7 + i / 97) % 26);
+  return text;
+}
+
+TEST(TextBlocks, TextsNeverStraddleAndLargeOnesGetTheirOwnBlock) {
+  constexpr size_t kBlock = db::TextArena::kBlockBytes;
+  Column c(ColumnType::String);
+  std::vector<std::string> want;
+  const auto add = [&](std::string text) {
+    c.AppendUtf8(text.data(), text.size());
+    want.push_back(std::move(text));
+  };
+  // Small texts through the first block's growth and over two block ends, a text larger than
+  // a block in the middle, an empty text and a NULL, then more small texts.
+  size_t bytes = 0;
+  for (size_t r = 0; bytes < 2 * kBlock + kBlock / 2; ++r) {
+    add(TextOf(r, 300 + r % 1700));
+    bytes += want.back().size();
+    if (r == 5000) add(TextOf(r, kBlock + kBlock / 3));
+  }
+  add(std::string());
+  c.AppendNull();
+  want.emplace_back();
+  for (size_t r = 0; r < 100; ++r) add(TextOf(r + 77, 1000));
+
+  ASSERT_EQ(c.Size(), want.size());
+  const size_t nullRow = want.size() - 101;
+  for (size_t r = 0; r < want.size(); ++r) {
+    ASSERT_EQ(c.IsNull(r), r == nullRow) << "row " << r;
+    ASSERT_EQ(c.Utf8(r), want[r]) << "row " << r;
+  }
+  // Compact: the texts, one partly filled block and the spans, not a doubled arena.
+  size_t total = 0;
+  for (const std::string& t : want) total += t.size();
+  EXPECT_LT(c.MemoryBytes(), total + kBlock + want.size() * 16 + (1 << 20));
+
+  // Replaced texts go to the arena's end, a large one again to a block of its own.
+  const std::string large = TextOf(9, 2 * kBlock + 1);
+  c.Set(1, Variant(QString::fromStdString(large)));
+  c.Set(5001, Variant(QStringLiteral("short now")));
+  c.Set(nullRow, Variant(QStringLiteral("Привет")));
+  EXPECT_EQ(c.Utf8(1), large);
+  EXPECT_EQ(c.Text(5001), "short now");
+  EXPECT_EQ(c.Text(nullRow), "Привет");
+  for (size_t r : {size_t{0}, size_t{2}, size_t{5000}, size_t{5002}, want.size() - 1})
+    EXPECT_EQ(c.Utf8(r), want[r]) << "row " << r;
 }
 
 TEST(RowSetStore, FailedRowLeavesNothingBehind) {

@@ -43,6 +43,11 @@ ColumnType TypeOfValue(int storageClass) {
           .arg(info.name, QString::fromUtf8(text ? text : ""), QLatin1String(what)));
 }
 
+// A value the engine could not convert for want of memory (its text, not an empty value).
+[[noreturn]] void OutOfMemory() {
+  throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+}
+
 // Primary key columns of a table, looked up once per table and result.
 class KeyColumns {
  public:
@@ -148,7 +153,11 @@ std::unique_ptr<RowSet> ReadRowSet(sqlite3* db, sqlite3_stmt* stmt) {
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     for (int i = 0; i < count; ++i) {
       Column& col = *data[static_cast<size_t>(i)];
-      const int storage = sqlite3_column_type(stmt, i);
+      // One value per cell, read with sqlite3_value_*: the same conversions as sqlite3_column_*,
+      // without their per-call locking and error bookkeeping. Sound because a session's
+      // connection is opened NOMUTEX and used by one thread only.
+      sqlite3_value* value = sqlite3_column_value(stmt, i);
+      const int storage = sqlite3_value_type(value);
       if (storage == SQLITE_NULL) {
         col.AppendNull();
         continue;
@@ -162,45 +171,49 @@ std::unique_ptr<RowSet> ReadRowSet(sqlite3* db, sqlite3_stmt* stmt) {
         case ColumnType::Integer:
           if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
             BadValue(info[static_cast<size_t>(i)], stmt, i, "integer value");
-          col.AppendInt(sqlite3_column_int64(stmt, i));
+          col.AppendInt(sqlite3_value_int64(value));
           break;
         case ColumnType::Float:
           if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
             BadValue(info[static_cast<size_t>(i)], stmt, i, "floating point value");
-          col.AppendFloat(sqlite3_column_double(stmt, i));
+          col.AppendFloat(sqlite3_value_double(value));
           break;
         case ColumnType::Boolean:
           if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
             BadValue(info[static_cast<size_t>(i)], stmt, i, "boolean value");
-          col.AppendInt(sqlite3_column_double(stmt, i) != 0 ? 1 : 0);
+          col.AppendInt(sqlite3_value_double(value) != 0 ? 1 : 0);
           break;
         case ColumnType::DateTime:
           if (storage == SQLITE_TEXT) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            if (text == nullptr) OutOfMemory();
             const auto date =
-                DateTime::ParseIso(text, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+                DateTime::ParseIso(text, static_cast<size_t>(sqlite3_value_bytes(value)));
             if (!date) BadValue(info[static_cast<size_t>(i)], stmt, i, "date and time");
             col.AppendDate(*date);
           } else if (storage == SQLITE_BLOB) {
             BadValue(info[static_cast<size_t>(i)], stmt, i, "date and time");
           } else {
             // A Julian day number; years 1 to 9999 only, so that no value can overflow.
-            const double julian = sqlite3_column_double(stmt, i);
+            const double julian = sqlite3_value_double(value);
             if (!(julian >= kFirstJulianDay && julian < kLastJulianDay))
               BadValue(info[static_cast<size_t>(i)], stmt, i, "date and time");
             col.AppendDate(DateTime::FromDays(julian - kJulianDayOfZeroDate));
           }
           break;
         case ColumnType::Blob: {
-          const void* blob = sqlite3_column_blob(stmt, i);
-          col.AppendUtf8(static_cast<const char*>(blob),
-                         static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+          const void* blob = sqlite3_value_blob(value);
+          const auto bytes = static_cast<size_t>(sqlite3_value_bytes(value));
+          if (blob == nullptr && bytes != 0) OutOfMemory();
+          col.AppendUtf8(static_cast<const char*>(blob), bytes);
           break;
         }
         default: {
-          const unsigned char* text = sqlite3_column_text(stmt, i);
+          // A number in a text column becomes its text here, as sqlite3_column_text gives it.
+          const unsigned char* text = sqlite3_value_text(value);
+          if (text == nullptr) OutOfMemory();
           col.AppendUtf8(reinterpret_cast<const char*>(text),
-                         static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+                         static_cast<size_t>(sqlite3_value_bytes(value)));
           break;
         }
       }
