@@ -38,7 +38,10 @@ void Bind(sqlite3* db, sqlite3_stmt* stmt, const db::Params& params) {
 
 Outcome RunRaw(const QString& file, const Statement& statement, bool serverLike) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+  // Opened as our driver opens its connection (one thread, no lock taken per call), so that
+  // the loop is the engine's limit and not the cost of its mutexes.
+  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
     Fail(QStringLiteral("cannot open ") + file);
   if (serverLike) db::sqlite::RegisterFunctions(db);
   Outcome out;
