@@ -2,7 +2,7 @@
 // Yes closes; and the main window's close and end-session query.
 
 #include "support/AuditDir.h"
-#include "support/Boxes.h"
+#include "support/TestBoxes.h"
 #include "support/Window.h"
 
 #include "db/Driver.h"
@@ -12,8 +12,8 @@
 #include <QTest>
 #include <memory>
 
-using apptest::AuditRow;
-using apptest::Boxes;
+using support::AuditRow;
+using support::Boxes;
 
 namespace {
 
@@ -56,18 +56,18 @@ class CloseTest : public QObject {
   void StartEditing();
   void CheckQuestions(int count);
 
-  std::unique_ptr<apptest::AuditDir> dir_;
+  std::unique_ptr<support::AuditDir> dir_;
   std::unique_ptr<TForm1> form_;
-  std::unique_ptr<apptest::AuditDir> mainDir_;  // outlives the application's forms
+  std::unique_ptr<support::AuditDir> mainDir_;  // outlives the application's forms
 };
 
 void CloseTest::init() {
   Boxes().Reset();
-  dir_ = std::make_unique<apptest::AuditDir>();
+  dir_ = std::make_unique<support::AuditDir>();
   dir_->Create(Rows());
   form_ = apptest::OpenWindow();
   QVERIFY(form_);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void CloseTest::cleanup() {
@@ -108,10 +108,10 @@ void CloseTest::answer() {
   apptest::ClickTitle(*form_, "Login");
   StartEditing();
   const QString pane = form_->RichEdit1->toPlainText();
-  Boxes().answers = {answer};
+  Boxes().questionAnswers = {answer};
   form_->close();
   CheckQuestions(1);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 
   // Nothing was written: not on Yes, which drops the edit, and not on a refusal either.
   QCOMPARE(dir_->Value("SELECT Login FROM J4Protocol WHERE ProjID = 2"), QStringLiteral("u2"));
@@ -143,7 +143,7 @@ void CloseTest::answer() {
 }
 
 void CloseTest::asksEachTime() {
-  Boxes().answers = {ui::IDNO, ui::IDYES};
+  Boxes().questionAnswers = {ui::IDNO, ui::IDYES};
   form_->close();
   QVERIFY(form_->ADOQuery1->Active());
   form_->close();
@@ -152,10 +152,10 @@ void CloseTest::asksEachTime() {
   QVERIFY(!form_->qOper_name->Active());
   QVERIFY(!form_->qType_name->Active());
   // Yes again finds the queries closed and closes nothing.
-  Boxes().answers = {ui::IDYES};
+  Boxes().questionAnswers = {ui::IDYES};
   form_->close();
   CheckQuestions(3);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void CloseTest::yesWithAuditQueryClosed() {
@@ -164,10 +164,10 @@ void CloseTest::yesWithAuditQueryClosed() {
   QCOMPARE(Boxes().errors.size(), 1);
   QVERIFY(!form_->ADOQuery1->Active());
   Boxes().Reset();
-  Boxes().answers = {ui::IDYES};
+  Boxes().questionAnswers = {ui::IDYES};
   form_->close();
   CheckQuestions(1);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
   QVERIFY(!form_->qOper_name->Active());
   QVERIFY(!form_->qType_name->Active());
   QVERIFY(form_->ADOConnection1->Connected());
@@ -175,7 +175,7 @@ void CloseTest::yesWithAuditQueryClosed() {
 
 void CloseTest::mainWindow() {
   form_.reset();
-  mainDir_ = std::make_unique<apptest::AuditDir>();
+  mainDir_ = std::make_unique<support::AuditDir>();
   mainDir_->Create(Rows());
   ui::TApplication* app = ui::Application();
   TForm1* main = app->CreateForm<TForm1>(TForm1::Description());
@@ -184,11 +184,11 @@ void CloseTest::mainWindow() {
   QVERIFY(QTest::qWaitForWindowExposed(main));
 
   // The end-session query puts the same question; No: the session may not end.
-  Boxes().answers = {ui::IDNO};
+  Boxes().questionAnswers = {ui::IDNO};
   QVERIFY(!app->QueryEndSession());
   QVERIFY(main->ADOQuery1->Active());
   // Yes: it may end; the window stays open with its queries closed.
-  Boxes().answers = {ui::IDYES};
+  Boxes().questionAnswers = {ui::IDYES};
   QVERIFY(app->QueryEndSession());
   QVERIFY(!main->ADOQuery1->Active());
   QVERIFY(!main->qOper_name->Active());
@@ -196,16 +196,16 @@ void CloseTest::mainWindow() {
   QVERIFY(!app->Terminated());
 
   // Closing the main window: No keeps the program running, Yes ends it without hiding first.
-  Boxes().answers = {ui::IDNO};
+  Boxes().questionAnswers = {ui::IDNO};
   main->close();
   QVERIFY(!app->Terminated());
-  Boxes().answers = {ui::IDYES};
+  Boxes().questionAnswers = {ui::IDYES};
   main->close();
   QVERIFY(app->Terminated());
   QVERIFY(main->isVisible());
   CheckQuestions(4);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
-J4_APP_TEST_MAIN(CloseTest)
+J4_TEST_MAIN(CloseTest)
 #include "app_close_qtest.moc"

@@ -2,14 +2,14 @@
 // the typed texts match (LIKE's own rules, a quote as a quote, letter case ignored, NULL never).
 
 #include "support/AuditDir.h"
-#include "support/Boxes.h"
+#include "support/TestBoxes.h"
 #include "support/Window.h"
 
 #include <QTest>
 #include <memory>
 
-using apptest::AuditRow;
-using apptest::Boxes;
+using support::AuditRow;
+using support::Boxes;
 
 namespace {
 
@@ -65,12 +65,12 @@ class FilterTest : public QObject {
  private:
   void Do(const QString& action);
 
-  std::unique_ptr<apptest::AuditDir> dir_;
+  std::unique_ptr<support::AuditDir> dir_;
   std::unique_ptr<TForm1> form_;
 };
 
 void FilterTest::initTestCase() {
-  dir_ = std::make_unique<apptest::AuditDir>();
+  dir_ = std::make_unique<support::AuditDir>();
   dir_->Create(Rows());
 }
 
@@ -78,7 +78,7 @@ void FilterTest::init() {
   Boxes().Reset();
   form_ = apptest::OpenWindow();
   QVERIFY(form_);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void FilterTest::cleanup() {
@@ -228,7 +228,7 @@ void FilterTest::states() {
   QCOMPARE(Texts(form_->ADOQuery1->Parameters()), params);
   QCOMPARE(apptest::ShownIds(*form_), ids);
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - %1").arg(ids.size()));
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void FilterTest::matches_data() {
@@ -287,7 +287,7 @@ void FilterTest::matches() {
   QCOMPARE(form_->leText->Text(), text);
   QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
 
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
   QCOMPARE(apptest::ShownIds(*form_), ids);
   QCOMPARE(form_->DBGrid1->model()->rowCount(), ids.size());
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - %1").arg(ids.size()));
@@ -297,5 +297,5 @@ void FilterTest::matches() {
   QCOMPARE(dir_->Value("SELECT COUNT(*) FROM J4Protocol"), QStringLiteral("10"));
 }
 
-J4_APP_TEST_MAIN(FilterTest)
+J4_TEST_MAIN(FilterTest)
 #include "app_filter_qtest.moc"

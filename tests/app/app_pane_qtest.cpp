@@ -2,14 +2,14 @@
 // of line break, and what a NULL log text does to it.
 
 #include "support/AuditDir.h"
-#include "support/Boxes.h"
+#include "support/TestBoxes.h"
 #include "support/Window.h"
 
 #include <QTest>
 #include <memory>
 
-using apptest::AuditRow;
-using apptest::Boxes;
+using support::AuditRow;
+using support::Boxes;
 
 namespace {
 
@@ -44,13 +44,13 @@ class PaneTest : public QObject {
     QCOMPARE(apptest::CurrentId(*form_), id);
   }
 
-  std::unique_ptr<apptest::AuditDir> dir_;
+  std::unique_ptr<support::AuditDir> dir_;
   std::unique_ptr<TForm1> form_;
 };
 
 void PaneTest::init() {
   Boxes().Reset();
-  dir_ = std::make_unique<apptest::AuditDir>();
+  dir_ = std::make_unique<support::AuditDir>();
   QList<AuditRow> rows;
   for (int i = 0; i < kTexts.size(); ++i)
     rows << AuditRow{QStringLiteral("2024-05-01 08:00:%1").arg(i, 2, 10, QLatin1Char('0')),
@@ -63,7 +63,7 @@ void PaneTest::init() {
   dir_->Create(rows);
   form_ = apptest::OpenWindow();
   QVERIFY(form_);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void PaneTest::cleanup() {
@@ -101,7 +101,7 @@ void PaneTest::lineBreaks() {
   QCOMPARE(apptest::PaneLines(*form_), QStringList{"after the NULL"});
   MoveTo(id);  // the whole text is replaced
   QCOMPARE(apptest::PaneLines(*form_), lines);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void PaneTest::nullTextKeepsThePane() {
@@ -119,7 +119,7 @@ void PaneTest::nullTextKeepsThePane() {
   QCOMPARE(Boxes().errors.size(), 1);
   // Every move onto it brings the box again.
   apptest::Press(form_->DBGrid1, Qt::Key_Up);
-  QCOMPARE(apptest::ErrorTexts(), (QStringList{kNullText, kNullText}));
+  QCOMPARE(support::ErrorTexts(), (QStringList{kNullText, kNullText}));
   QCOMPARE(apptest::PaneLines(*form_), QStringList{"after the NULL"});
 }
 
@@ -142,7 +142,7 @@ void PaneTest::insertBringsTheBoxAndCancelShowsTheRecord() {
   apptest::ClickTitle(*form_, "Login");
   const QStringList sorted = {kHeading, "", "Пользователь", ""};
   apptest::Press(form_->DBGrid1, Qt::Key_Insert);
-  QCOMPARE(apptest::ErrorTexts(), QStringList{kNullText});
+  QCOMPARE(support::ErrorTexts(), QStringList{kNullText});
   QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsInsert);
   QCOMPARE(apptest::PaneLines(*form_), sorted);
   // Esc with "Сброс" disabled is the grid's: the new row goes, the record before returns.
@@ -161,12 +161,12 @@ void PaneTest::emptyResultAndCtrlEnd() {
   QCOMPARE(form_->DBGrid1->model()->rowCount(), 0);
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 0"));
   QCOMPARE(apptest::PaneLines(*form_), QStringList());
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
   // With no current record there is no log text to show.
   apptest::Press(form_->DBGrid1, Qt::Key_End, Qt::ControlModifier);
-  QCOMPARE(apptest::ErrorTexts(), QStringList{kNullText});
+  QCOMPARE(support::ErrorTexts(), QStringList{kNullText});
   QCOMPARE(apptest::PaneLines(*form_), QStringList());
 }
 
-J4_APP_TEST_MAIN(PaneTest)
+J4_TEST_MAIN(PaneTest)
 #include "app_pane_qtest.moc"

@@ -2,7 +2,7 @@
 // it returns to, the count and the pane it writes, and what a failing refresh leaves.
 
 #include "support/AuditDir.h"
-#include "support/Boxes.h"
+#include "support/TestBoxes.h"
 #include "support/Window.h"
 
 #include <QLineEdit>
@@ -10,8 +10,8 @@
 #include <QTest>
 #include <memory>
 
-using apptest::AuditRow;
-using apptest::Boxes;
+using support::AuditRow;
+using support::Boxes;
 
 namespace {
 
@@ -64,17 +64,17 @@ class RefreshTest : public QObject {
   void Do(const QString& action);
   void MoveTo(int id);
 
-  std::unique_ptr<apptest::AuditDir> dir_;
+  std::unique_ptr<support::AuditDir> dir_;
   std::unique_ptr<TForm1> form_;
 };
 
 void RefreshTest::init() {
   Boxes().Reset();
-  dir_ = std::make_unique<apptest::AuditDir>();
+  dir_ = std::make_unique<support::AuditDir>();
   dir_->Create(Rows());
   form_ = apptest::OpenWindow();
   QVERIFY(form_);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void RefreshTest::cleanup() {
@@ -135,7 +135,7 @@ void RefreshTest::statement() {
   QCOMPARE(form_->ADOQuery1->CommandText(), statement + "\r\n");
   QCOMPARE(apptest::ShownIds(*form_), ids);
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - %1").arg(ids.size()));
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void RefreshTest::returnsToKeptRecord_data() {
@@ -165,7 +165,7 @@ void RefreshTest::returnsToKeptRecord() {
   for (const QString& action : actions) Do(action);
   QCOMPARE(apptest::CurrentId(*form_), found);
   QCOMPARE(form_->DBGrid1->currentIndex().row(), form_->ADOQuery1->RecNo() - 1);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void RefreshTest::paneTellsTheSort_data() {
@@ -195,7 +195,7 @@ void RefreshTest::paneTellsTheSort() {
   for (const QString& action : actions) Do(action);
   // Written last: the log text of the record returned to does not show.
   QCOMPARE(apptest::PaneLines(*form_), lines);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void RefreshTest::failedReopenLeavesGridEmptyForGood() {
@@ -254,7 +254,7 @@ void RefreshTest::nullTextOfNewFirstRecordStopsRefresh() {
 
   // Without the filter the record without a log text comes first.
   Do("reset");
-  QCOMPARE(apptest::ErrorTexts(), QStringList{kNullText});
+  QCOMPARE(support::ErrorTexts(), QStringList{kNullText});
   QVERIFY(form_->ADOQuery1->Active());
   QCOMPARE(form_->sQuery, kBase + " Order By LogText");
   QCOMPARE(form_->DBGrid1->model()->rowCount(), 9);
@@ -272,13 +272,13 @@ void RefreshTest::nullTextOfNewFirstRecordStopsRefresh() {
 void RefreshTest::nullTextOfKeptRecordStopsRefresh() {
   MoveTo(2);
   MoveTo(8);
-  QCOMPARE(apptest::ErrorTexts(), QStringList{kNullText});
+  QCOMPARE(support::ErrorTexts(), QStringList{kNullText});
   QCOMPARE(apptest::PaneLines(*form_), QStringList{"a2"});
 
   Do("user:o");
   Do("apply");
   // The reopening showed the new first record's text; the return to record 8 failed.
-  QCOMPARE(apptest::ErrorTexts(), (QStringList{kNullText, kNullText}));
+  QCOMPARE(support::ErrorTexts(), (QStringList{kNullText, kNullText}));
   QCOMPARE(apptest::ShownIds(*form_), (QList<int>{1, 2, 3, 4, 5, 8, 9}));
   QCOMPARE(apptest::CurrentId(*form_), 8);
   QCOMPARE(apptest::PaneLines(*form_), QStringList{"a1"});
@@ -302,7 +302,7 @@ void RefreshTest::unpostedEditIsDroppedButItsTimeKept() {
   QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsEdit);
 
   Do("title:Login");
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
   // The time was read from the record as edited; the closing dropped the change.
   QCOMPARE(apptest::CurrentId(*form_), 1);
   QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsBrowse);
@@ -311,5 +311,5 @@ void RefreshTest::unpostedEditIsDroppedButItsTimeKept() {
   QCOMPARE(dir_->Value("SELECT COUNT(*) FROM J4Protocol"), QStringLiteral("9"));
 }
 
-J4_APP_TEST_MAIN(RefreshTest)
+J4_TEST_MAIN(RefreshTest)
 #include "app_refresh_qtest.moc"

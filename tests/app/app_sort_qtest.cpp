@@ -2,7 +2,7 @@
 // order of the records the grid then shows, checked against SQLite's own ORDER BY.
 
 #include "support/AuditDir.h"
-#include "support/Boxes.h"
+#include "support/TestBoxes.h"
 #include "support/Window.h"
 
 #include "db/DateTime.h"
@@ -13,7 +13,7 @@
 #include <QTest>
 #include <memory>
 
-using apptest::Boxes;
+using support::Boxes;
 
 namespace {
 
@@ -69,12 +69,12 @@ class SortTest : public QObject {
   void Click(const QString& column) { apptest::ClickTitle(*form_, column); }
   void CheckShown(const QString& orderBy, const QString& orderText);
 
-  std::unique_ptr<apptest::AuditDir> dir_;
+  std::unique_ptr<support::AuditDir> dir_;
   std::unique_ptr<TForm1> form_;
 };
 
 void SortTest::initTestCase() {
-  dir_ = std::make_unique<apptest::AuditDir>();
+  dir_ = std::make_unique<support::AuditDir>();
   dir_->MakeDemo(kRows);
 }
 
@@ -82,7 +82,7 @@ void SortTest::init() {
   Boxes().Reset();
   form_ = apptest::OpenWindow();
   QVERIFY(form_);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void SortTest::cleanup() {
@@ -151,7 +151,7 @@ void SortTest::clickSequence() {
   QCOMPARE(form_->ADOQuery1SmType->DisplayLabel(), QStringLiteral("Тип объекта"));
   QCOMPARE(form_->ADOQuery1Login->DisplayLabel(), QStringLiteral("Пользователь"));
   CheckShown(form_->sOrderBy, QString::fromUtf8(last.orderText));
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void SortTest::firstClickOnEachColumn_data() {
@@ -194,7 +194,7 @@ void SortTest::firstClickOnEachColumn() {
   QCOMPARE(form_->sOrderBy, field + " DESC");
   QCOMPARE(apptest::ShownTitle(*form_, column), "\\/" + label);
   CheckShown(field + " DESC", label + " по убыванию");
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void SortTest::sequences_data() {
@@ -227,7 +227,7 @@ void SortTest::sequences() {
   QCOMPARE(form_->sOrderBy, orderBy);
   QCOMPARE(form_->sOrderText, orderText);
   CheckShown(orderBy, orderText);
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void SortTest::doubleClickTakesTwoSteps() {
@@ -242,5 +242,5 @@ void SortTest::doubleClickTakesTwoSteps() {
   CheckShown("", "");
 }
 
-J4_APP_TEST_MAIN(SortTest)
+J4_TEST_MAIN(SortTest)
 #include "app_sort_qtest.moc"

@@ -2,7 +2,7 @@
 // start-up leaves on the screen.
 
 #include "support/AuditDir.h"
-#include "support/Boxes.h"
+#include "support/TestBoxes.h"
 #include "support/Window.h"
 
 #include "ui/Application.h"
@@ -12,8 +12,8 @@
 #include <QTest>
 #include <memory>
 
-using apptest::AuditRow;
-using apptest::Boxes;
+using support::AuditRow;
+using support::Boxes;
 
 namespace {
 
@@ -51,13 +51,13 @@ class StartupTest : public QObject {
  private:
   void CheckUntouchedControls();
 
-  std::unique_ptr<apptest::AuditDir> dir_;
+  std::unique_ptr<support::AuditDir> dir_;
   std::unique_ptr<TForm1> form_;
 };
 
 void StartupTest::init() {
   Boxes().Reset();
-  dir_ = std::make_unique<apptest::AuditDir>();
+  dir_ = std::make_unique<support::AuditDir>();
 }
 
 void StartupTest::cleanup() {
@@ -170,7 +170,7 @@ void StartupTest::connectionAttempts() {
 
   form_ = apptest::OpenWindow();
   QVERIFY(form_);
-  const QStringList texts = apptest::ErrorTexts();
+  const QStringList texts = support::ErrorTexts();
   QCOMPARE(texts.size(), boxes);
   for (const QString& text : texts) {
     QVERIFY2(QRegularExpression(kNotFound).match(text).hasMatch(), qPrintable(text));
@@ -207,7 +207,7 @@ void StartupTest::unreachableDatabaseStaysEmpty() {
   QVERIFY(!form_->btnFilter->isEnabled());
   QVERIFY(form_->btnCancelFilter->isEnabled());
 
-  QCOMPARE(apptest::ErrorTexts(), QStringList());
+  QCOMPARE(support::ErrorTexts(), QStringList());
   QVERIFY(!form_->ADOConnection1->Connected());
   QVERIFY(!form_->ADOQuery1->Active());
   QCOMPARE(form_->sQuery, QString());  // no statement was built, none sent
@@ -216,5 +216,5 @@ void StartupTest::unreachableDatabaseStaysEmpty() {
   QCOMPARE(apptest::PaneLines(*form_), QStringList());
 }
 
-J4_APP_TEST_MAIN(StartupTest)
+J4_TEST_MAIN(StartupTest)
 #include "app_startup_qtest.moc"

@@ -408,5 +408,5 @@ void ApplicationTest::realQuestionIgnoresEscape() {
   QVERIFY(checked);
 }
 
-J4_UI_TEST_MAIN(ApplicationTest)
+J4_TEST_MAIN(ApplicationTest)
 #include "application_qtest.moc"

@@ -369,5 +369,5 @@ void ControlsTest::accessibleNames() {
   QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("user2"));
 }
 
-J4_UI_TEST_MAIN(ControlsTest)
+J4_TEST_MAIN(ControlsTest)
 #include "controls_qtest.moc"

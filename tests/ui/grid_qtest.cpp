@@ -595,7 +595,7 @@ void GridTest::userWidthsLastAcrossReopen() {
   QVERIFY(Grid()->isColumnHidden(2));
 }
 
-J4_UI_TEST_MAIN(GridTest)
+J4_TEST_MAIN(GridTest)
 #include "grid_qtest.moc"
 
 // Dark pixels in the indicator column's section of a row, as the grid paints it.

@@ -529,5 +529,5 @@ void LoaderTest::readFailures() {
   QVERIFY(Boxes().errors.isEmpty());
 }
 
-J4_UI_TEST_MAIN(LoaderTest)
+J4_TEST_MAIN(LoaderTest)
 #include "loader_qtest.moc"

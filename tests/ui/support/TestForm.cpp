@@ -1,6 +1,6 @@
 #include "TestForm.h"
 
-#include "TestBoxes.h"
+#include "support/TestBoxes.h"
 
 #include "ui/Application.h"
 

@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <stdexcept>
 
-namespace apptest {
+namespace support {
 
 namespace {
 
@@ -130,4 +130,4 @@ QString AuditDir::Value(const QString& sql) const {
   return rows.isEmpty() || rows.front().isEmpty() ? QString() : rows.front().front();
 }
 
-}  // namespace apptest
+}  // namespace support

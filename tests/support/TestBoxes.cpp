@@ -1,4 +1,4 @@
-#include "TestBoxes.h"
+#include "support/TestBoxes.h"
 
 #include "ui/Application.h"
 
@@ -9,6 +9,7 @@ namespace support {
 
 void TestBoxes::Error(const QString& caption, const QString& text) {
   errors.append({caption, text});
+  if (afterError) afterError(static_cast<int>(errors.size()));
 }
 
 bool TestBoxes::ConfirmDelete() {
@@ -31,10 +32,17 @@ void TestBoxes::Reset() {
   beeps = 0;
   questionAnswers.clear();
   confirmAnswer = true;
+  afterError = nullptr;
 }
 
 TestBoxes& Boxes() {
   return dynamic_cast<TestBoxes&>(ui::Application()->Boxes());
+}
+
+QStringList ErrorTexts() {
+  QStringList texts;
+  for (const TestBoxes::Box& box : Boxes().errors) texts << box.text;
+  return texts;
 }
 
 int RunTests(int argc, char** argv, QObject& test) {

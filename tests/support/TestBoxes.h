@@ -5,13 +5,14 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 
-namespace apptest {
+namespace support {
 
 /// Message boxes that record what they were asked and answer as the test says.
-class RecordingBoxes : public ui::MessageBoxes {
+class TestBoxes : public ui::MessageBoxes {
  public:
   struct Box {
     QString caption;
@@ -23,6 +24,7 @@ class RecordingBoxes : public ui::MessageBoxes {
   int Question(const QString& caption, const QString& text) override;
   void Beep() override { ++beeps; }
 
+  /// Forgets what was shown and restores the default answers; drops afterError.
   void Reset();
 
   QList<Box> errors;
@@ -30,26 +32,27 @@ class RecordingBoxes : public ui::MessageBoxes {
   int confirmations = 0;
   int beeps = 0;
   /// Answers for the next questions (IDYES, IDNO, 0); IDNO once they run out.
-  std::deque<int> answers;
+  std::deque<int> questionAnswers;
+  /// The answer to the delete confirmation.
   bool confirmAnswer = true;
   /// Runs when an error box has been dismissed, with its number from 1: a test may change
   /// the world between two attempts of the program.
   std::function<void(int)> afterError;
 };
 
-/// The application's boxes, which main() put in.
-RecordingBoxes& Boxes();
+/// The application's boxes, which main() replaced by TestBoxes.
+TestBoxes& Boxes();
 
 /// The error texts shown so far, in order.
 QStringList ErrorTexts();
 
-/// main() of a test program: one application object with recording boxes.
+/// main() of a Qt Test program: one application object with recording boxes.
 int RunTests(int argc, char** argv, QObject& test);
 
-}  // namespace apptest
+}  // namespace support
 
-#define J4_APP_TEST_MAIN(TestClass)             \
+#define J4_TEST_MAIN(TestClass)                 \
   int main(int argc, char** argv) {             \
     TestClass test;                             \
-    return apptest::RunTests(argc, argv, test); \
+    return support::RunTests(argc, argv, test); \
   }

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <optional>
 
-namespace apptest {
+namespace support {
 
 /// One audit record as a test writes it; std::nullopt is NULL.
 struct AuditRow {
@@ -52,4 +52,4 @@ class AuditDir {
   QString previousDir_;
 };
 
-}  // namespace apptest
+}  // namespace support
