@@ -41,6 +41,13 @@ class Driver {
                                   const QString& where) const = 0;
   /// A DELETE of at most one row of `table` that matches `where`.
   virtual QString DeleteOneRowSql(const QString& table, const QString& where) const = 0;
+
+  /// The condition that `column` (quoted) equals one '?' parameter holding a value of `type`
+  /// as this driver reads it back.
+  virtual QString EqualsSql(const QString& column, ColumnType type) const {
+    (void)type;
+    return column + QStringLiteral(" = ?");
+  }
 };
 
 }  // namespace db

@@ -50,7 +50,7 @@ QString WriteBack::Where(size_t storeRow, const std::vector<uint8_t>* changed, P
     if (data.IsNull(storeRow)) {
       conditions << Column(c) + QStringLiteral(" IS NULL");
     } else {
-      conditions << Column(c) + QStringLiteral(" = ?");
+      conditions << driver_.EqualsSql(Column(c), data.Type());
       params.push_back(data.Get(storeRow));
     }
   }

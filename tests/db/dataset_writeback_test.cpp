@@ -345,3 +345,30 @@ TEST_F(WriteBack, ModifiableUnderOptimisticAndUnspecifiedLocks) {
 }
 
 }  // namespace
+
+// Date-times written by other programs in other text forms of the same instant: the row is
+// still found, and its stored text is left as it was.
+TEST(WriteBackDateForms, RowFoundWhateverTheDateTextForm) {
+  TestDb file;
+  file.Exec(kAuditTable);
+  file.Exec(
+      "INSERT INTO J4Protocol VALUES "
+      "('2024-01-01 10:00:00.000', 'a', 1, 10, 100, 1, 'one'),"
+      "('2024-01-02T11:30:00', 'b', 2, 20, 200, 2, 'two'),"
+      "('2024-01-03 12:00', 'c', 3, 30, 300, 3, 'three')");
+  AuditComponents c(file.ConnectionString());
+  c.audit->Open();
+  for (int recNo = 1; recNo <= 3; ++recNo) {
+    c.audit->SetRecNo(recNo);
+    c.audit->Edit();
+    c.logText->SetValue(db::Variant("edited"));
+    c.audit->Post();
+    EXPECT_EQ(c.audit->State(), db::TDataSetState::dsBrowse);
+  }
+  const Rows rows = file.Rows(kSelectAll);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][0], S("2024-01-01 10:00:00.000"));
+  EXPECT_EQ(rows[1][0], S("2024-01-02T11:30:00"));
+  EXPECT_EQ(rows[2][0], S("2024-01-03 12:00"));
+  for (const auto& row : rows) EXPECT_EQ(row[6], S("edited"));
+}

@@ -153,5 +153,13 @@ QString SqliteSession::DeleteOneRowSql(const QString& table, const QString& wher
       .arg(table, where);
 }
 
+QString SqliteSession::EqualsSql(const QString& column, ColumnType type) const {
+  // The engine keeps a date-time as whatever text wrote it ("...15", "...15.000", "...T..."),
+  // and the parameter carries our own form: compare the instants, not the texts.
+  if (type == ColumnType::DateTime)
+    return QStringLiteral("julianday(%1) = julianday(?)").arg(column);
+  return Driver::EqualsSql(column, type);
+}
+
 }  // namespace sqlite
 }  // namespace db

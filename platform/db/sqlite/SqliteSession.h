@@ -24,6 +24,7 @@ class SqliteSession : public Driver {
   QString UpdateOneRowSql(const QString& table, const QString& assignments,
                           const QString& where) const override;
   QString DeleteOneRowSql(const QString& table, const QString& where) const override;
+  QString EqualsSql(const QString& column, ColumnType type) const override;
 
  private:
   struct Outcome {
