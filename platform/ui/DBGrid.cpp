@@ -69,6 +69,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), TControl(this) {
 }
 
 TDBGrid::~TDBGrid() {
+  // Destroying the children moves the focus; this grid must not hear of it half destroyed.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   if (dataSource_) dataSource_->RemoveListener(listenerId_);
 }
 

@@ -101,7 +101,6 @@ class TDBGrid : public QTableView, public TControl {
   QWidget* CreateCellEditor(QWidget* parent, int column);
   void FillCellEditor(QWidget* editor);
   bool EditorKey(QWidget* editor, const QKeyEvent& key);
-  void EditorFocusOut(QWidget* editor);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

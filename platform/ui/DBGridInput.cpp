@@ -563,9 +563,4 @@ bool TDBGrid::EditorKey(QWidget* editor, const QKeyEvent& key) {
   return !EnsureEditing();
 }
 
-void TDBGrid::EditorFocusOut(QWidget* /*editor*/) {
-  // Leaving the grid is handled where the focus lands (FocusLeft); a move within the grid
-  // goes through the grid's own keys and clicks.
-}
-
 }  // namespace ui

@@ -46,9 +46,6 @@ bool GridDelegate::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     }
-    case QEvent::FocusOut:
-      Guard([&] { grid_->EditorFocusOut(editor); });
-      return false;
     default:
       return false;
   }

@@ -8,8 +8,8 @@ class TDBGrid;
 
 /// Draws the grid's cells and makes its cell editors: a line edit for a data column, a
 /// drop-down list for a lookup column while its key can be changed. What the editors' keys
-/// and focus do is the grid's (EditorKey, EditorFocusOut); the delegate writes nothing back
-/// itself.
+/// do is the grid's (EditorKey); leaving the grid is the grid's own focus handling; the
+/// delegate writes nothing back itself.
 class GridDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
