@@ -4,6 +4,7 @@
 #include "db/Driver.h"
 #include "db/Errors.h"
 #include "db/odbc/OdbcConnectionString.h"
+#include "support/ErrorOf.h"
 #include "support/TempDb.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,7 @@ QString Fixture(const char* name) {
   return QStringLiteral(J4_FIXTURES "/udl/") + QString::fromUtf8(name);
 }
 
-/// The message of the EDatabaseError that `f` raises; fails the test when it raises none.
-template <typename F>
-QString ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EDatabaseError& e) {
-    return e.Message();
-  }
-  ADD_FAILURE() << "no EDatabaseError was raised";
-  return QString();
-}
+using testsupport::ErrorOf;
 
 /// Changes the current directory for one test and changes it back.
 class CurrentDir {

@@ -7,6 +7,7 @@
 #include "db/Errors.h"
 #include "db/odbc/OdbcDriver.h"
 #include "db/odbc/PlainSelect.h"
+#include "support/ErrorOf.h"
 #include "support/TempDb.h"
 
 #include <gtest/gtest.h>
@@ -39,16 +40,7 @@ using db::DateTime;
 using db::EDatabaseError;
 using db::Variant;
 
-template <typename F>
-QString ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EDatabaseError& e) {
-    return e.Message();
-  }
-  ADD_FAILURE() << "no EDatabaseError was raised";
-  return QString();
-}
+using testsupport::ErrorOf;
 
 /// A fresh SQLite file opened through the driver manager with the SQLite3 ODBC driver.
 class SqliteOdbc : public ::testing::Test {

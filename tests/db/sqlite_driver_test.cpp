@@ -1,5 +1,6 @@
 // The embedded engine's session: opening, failures with the engine's own text, row counts,
 // transactions, column descriptions and values.
+#include "support/ErrorOf.h"
 #include "support/TempDb.h"
 
 #include "db/Errors.h"
@@ -30,12 +31,7 @@ class SqliteDriver : public ::testing::Test {
   }
 
   std::string Message(const std::function<void()>& run) {
-    try {
-      run();
-    } catch (const db::EDatabaseError& e) {
-      return e.Message().toStdString();
-    }
-    return "(no failure)";
+    return testsupport::ErrorOf(run).toStdString();
   }
 
   testsupport::TempDir dir_;
