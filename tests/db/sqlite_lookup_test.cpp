@@ -81,8 +81,8 @@ TEST_F(LookupBatches, FailedRunLeavesItsTableAndTheNextRunStartsClean) {
   auto driver = db::OpenSqlite(path_);
   // The batch stops at its bad last statement; what ran before it stays in the session.
   QString broken = Batch(OperNameSql());
-  broken.replace(QStringLiteral("select Oper_kod, Oper_vid from #Oper_name"),
-                 QStringLiteral("select Oper_kod, NoSuchColumn from #Oper_name"));
+  broken.replace(QStringLiteral("select Oper_kod, Oper_vid from #oper_name"),
+                 QStringLiteral("select Oper_kod, NoSuchColumn from #oper_name"));
   try {
     driver->OpenRowSet(broken, {});
     FAIL() << "the bad select ran";

@@ -280,7 +280,7 @@ void LoaderTest::lookupStatements() {
   QCOMPARE(
       oper[14],
       QStringLiteral("insert into #oper_name values  (10,    '10 Выключение разделения доступа')"));
-  QCOMPARE(oper[28], QStringLiteral("select Oper_kod, Oper_vid from #Oper_name"));
+  QCOMPARE(oper[28], QStringLiteral("select Oper_kod, Oper_vid from #oper_name"));
   const QStringList type = form->qType_name->SQL();
   QCOMPARE(type.size(), 20);
   QCOMPARE(type[0], QStringLiteral("if ( OBJECT_ID('tempdb..#type_name') is not null )"));
@@ -289,6 +289,9 @@ void LoaderTest::lookupStatements() {
   QCOMPARE(type[15], QStringLiteral("   insert into #type_name values  (11,      '11 Группа')"));
   QCOMPARE(type[18], QString());
   QCOMPARE(type[19], QStringLiteral("select type_kod, type_vid from #type_name"));
+  // A server that compares names with regard to case knows each table by one spelling only.
+  for (const QString& line : oper) QCOMPARE(line.count("#"), line.count("#oper_name"));
+  for (const QString& line : type) QCOMPARE(line.count("#"), line.count("#type_name"));
 }
 
 void LoaderTest::lookupQueriesRunWhenLoadingEnds() {

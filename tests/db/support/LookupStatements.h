@@ -37,7 +37,7 @@ inline QStringList OperNameSql() {
       "insert into #oper_name values  (21,    '21 Загрузка данных административного доступа')",
       "insert into #oper_name values  (22,    '22 Добавление подчиненной группы')",
       "insert into #oper_name values  (23,    '23 Удаление подчиненной группы')",
-      "select Oper_kod, Oper_vid from #Oper_name",
+      "select Oper_kod, Oper_vid from #oper_name",
   };
 }
 
