@@ -152,7 +152,8 @@ void TForm1::btnCancelFilterClick(QObject* /*Sender*/) {
 }
 
 void TForm1::ADOQuery1AfterScroll(db::TDataSet* /*DataSet*/) {
-  // A NULL log text cannot be turned into text: the conversion raises, and the pane keeps what
-  // it showed.
-  RichEdit1->SetText(ADOQuery1->FieldByName(QStringLiteral("LogText"))->Value().ToString());
+  // A NULL log text (in the table, in a new row, or with no current record) is no text to show,
+  // not a failure.
+  const db::Variant text = ADOQuery1->FieldByName(QStringLiteral("LogText"))->Value();
+  RichEdit1->SetText(text.IsNull() ? QString() : text.ToString());
 }

@@ -27,7 +27,7 @@ QList<AuditRow> Rows() {
       {"ab", "plain"},
       {std::nullopt, "no login"},
       {" pad ", "padded login"},
-      // Last, so that it is never the first record of a result: its NULL text cannot be shown.
+      // Last: the one record without a log text.
       {"petrova", std::nullopt}};
   QList<AuditRow> rows;
   for (int i = 0; i < values.size(); ++i)

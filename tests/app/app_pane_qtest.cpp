@@ -1,10 +1,11 @@
 // The detail pane under the grid: the current record's log text, cut into lines at every kind
-// of line break, and what a NULL log text does to it.
+// of line break, and a NULL log text shown as no text.
 
 #include "support/AuditDir.h"
 #include "support/TestBoxes.h"
 #include "support/Window.h"
 
+#include <QMap>
 #include <QTest>
 #include <memory>
 
@@ -13,8 +14,6 @@ using support::Boxes;
 
 namespace {
 
-const QString kNullText =
-    QStringLiteral("Could not convert variant of type (Null) into type (String)");
 const QString kHeading = QStringLiteral("Установлена сортировка по колонкам:");
 
 const QList<std::optional<QString>> kTexts = {
@@ -33,10 +32,10 @@ class PaneTest : public QObject {
   void emptyAfterStartUpThenNextRecord();
   void lineBreaks_data();
   void lineBreaks();
-  void nullTextKeepsThePane();
+  void nullTextShowsNoText_data();
+  void nullTextShowsNoText();
   void clickOnCurrentRowKeepsThePane();
-  void insertBringsTheBoxAndCancelShowsTheRecord();
-  void emptyResultAndCtrlEnd();
+  void insertThenCancelShowsTheRecord();
 
  private:
   void MoveTo(int id) {
@@ -104,23 +103,77 @@ void PaneTest::lineBreaks() {
   QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
-void PaneTest::nullTextKeepsThePane() {
-  MoveTo(11);
-  apptest::Press(form_->DBGrid1, Qt::Key_Down);
-  QCOMPARE(Boxes().errors.size(), 1);
-  QCOMPARE(Boxes().errors[0].caption, QStringLiteral("app_pane_qtest"));
-  QCOMPARE(Boxes().errors[0].text, kNullText);  // no full stop added after the parenthesis
-  // The grid is on the new record; the pane still shows the one before.
-  QCOMPARE(apptest::CurrentId(*form_), 12);
-  QCOMPARE(form_->DBGrid1->currentIndex().row(), 11);
-  QCOMPARE(apptest::PaneLines(*form_), QStringList{" kept  \tas is"});
-  apptest::Press(form_->DBGrid1, Qt::Key_Down);
+void PaneTest::nullTextShowsNoText_data() {
+  // "row:N" clicks record N, "key:K" presses a key on the grid, "title:F" clicks a title,
+  // "user:T" types a login filter, "apply" applies it. Record 12 has no log text.
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<int>("current");  // the record current at the end; 0: a new row
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QString>("count");
+
+  const QString all = QStringLiteral("Записей - 13");
+  const QStringList sorted = {kHeading, "", "Пользователь", ""};
+  QTest::newRow("move onto it") << QStringList{"row:11", "key:Down"} << 12 << QStringList{} << all;
+  QTest::newRow("move onto it again")
+      << QStringList{"row:11", "key:Down", "key:Down", "key:Up"} << 12 << QStringList{} << all;
+  QTest::newRow("move off it") << QStringList{"row:12", "key:Up"} << 11
+                               << QStringList{" kept  \tas is"} << all;
+  QTest::newRow("Insert") << QStringList{"row:3", "key:Insert"} << 0 << QStringList{} << all;
+  QTest::newRow("append") << QStringList{"row:13", "key:Down"} << 0 << QStringList{} << all;
+  QTest::newRow("empty result, Ctrl+End") << QStringList{"user:nobody", "apply", "key:Ctrl+End"}
+                                          << -1 << QStringList{} << QStringLiteral("Записей - 0");
+  QTest::newRow("empty result, Ctrl+Home") << QStringList{"user:nobody", "apply", "key:Ctrl+Home"}
+                                           << -1 << QStringList{} << QStringLiteral("Записей - 0");
+  // The refresh runs to its end: the count and the sort description are written.
+  QTest::newRow("refresh returning to it")
+      << QStringList{"row:12", "title:Login"} << 12 << sorted << all;
+  QTest::newRow("refresh landing on it") << QStringList{"row:3", "title:Login", "user:u12", "apply"}
+                                         << 12 << sorted << QStringLiteral("Записей - 1");
+  QTest::newRow("refresh landing on it, then a move")
+      << QStringList{"row:3", "user:u12", "apply", "key:Ctrl+End"} << 12 << QStringList{}
+      << QStringLiteral("Записей - 1");
+}
+
+void PaneTest::nullTextShowsNoText() {
+  QFETCH(QStringList, actions);
+  QFETCH(int, current);
+  QFETCH(QStringList, lines);
+  QFETCH(QString, count);
+  ui::TDBGrid* grid = form_->DBGrid1;
+  const QMap<QString, std::pair<int, Qt::KeyboardModifiers>> keys = {
+      {"Down", {Qt::Key_Down, Qt::NoModifier}},
+      {"Up", {Qt::Key_Up, Qt::NoModifier}},
+      {"Insert", {Qt::Key_Insert, Qt::NoModifier}},
+      {"Ctrl+End", {Qt::Key_End, Qt::ControlModifier}},
+      {"Ctrl+Home", {Qt::Key_Home, Qt::ControlModifier}}};
+  // The pane shows a text first, so that an unchanged pane cannot pass for an emptied one.
+  MoveTo(13);
   QCOMPARE(apptest::PaneLines(*form_), QStringList{"after the NULL"});
-  QCOMPARE(Boxes().errors.size(), 1);
-  // Every move onto it brings the box again.
-  apptest::Press(form_->DBGrid1, Qt::Key_Up);
-  QCOMPARE(support::ErrorTexts(), (QStringList{kNullText, kNullText}));
-  QCOMPARE(apptest::PaneLines(*form_), QStringList{"after the NULL"});
+  for (const QString& action : actions) {
+    if (action.startsWith("row:")) {
+      MoveTo(action.mid(4).toInt());
+    } else if (action.startsWith("key:")) {
+      QVERIFY2(keys.contains(action.mid(4)), qPrintable(action));
+      const auto [key, modifiers] = keys.value(action.mid(4));
+      apptest::Press(grid, key, modifiers);
+    } else if (action.startsWith("title:")) {
+      apptest::ClickTitle(*form_, action.mid(6));
+    } else if (action.startsWith("user:")) {
+      apptest::Type(form_->leUser, action.mid(5));
+    } else if (action == "apply") {
+      QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
+    } else {
+      QFAIL(qPrintable("unknown action " + action));
+    }
+    QCOMPARE(support::ErrorTexts(), QStringList());
+  }
+  QCOMPARE(apptest::CurrentId(*form_), current);
+  QCOMPARE(form_->ADOQuery1->State(),
+           current == 0 ? db::TDataSetState::dsInsert : db::TDataSetState::dsBrowse);
+  if (current >= 0) QCOMPARE(grid->currentIndex().row(), form_->ADOQuery1->RecNo() - 1);
+  QCOMPARE(apptest::PaneLines(*form_), lines);
+  QCOMPARE(form_->lCntRecord->Caption(), count);
+  QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void PaneTest::clickOnCurrentRowKeepsThePane() {
@@ -137,35 +190,19 @@ void PaneTest::clickOnCurrentRowKeepsThePane() {
   QCOMPARE(apptest::PaneLines(*form_), (QStringList{"a", "b", "c"}));
 }
 
-void PaneTest::insertBringsTheBoxAndCancelShowsTheRecord() {
+void PaneTest::insertThenCancelShowsTheRecord() {
   MoveTo(3);
   apptest::ClickTitle(*form_, "Login");
-  const QStringList sorted = {kHeading, "", "Пользователь", ""};
   apptest::Press(form_->DBGrid1, Qt::Key_Insert);
-  QCOMPARE(support::ErrorTexts(), QStringList{kNullText});
   QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsInsert);
-  QCOMPARE(apptest::PaneLines(*form_), sorted);
+  QCOMPARE(apptest::PaneLines(*form_), QStringList());
   // Esc with "Сброс" disabled is the grid's: the new row goes, the record before returns.
   apptest::Press(form_->DBGrid1, Qt::Key_Escape);
   QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsBrowse);
   QCOMPARE(apptest::CurrentId(*form_), 3);
   QCOMPARE(apptest::PaneLines(*form_), (QStringList{"a", "b", "c"}));
-  QCOMPARE(Boxes().errors.size(), 1);
-  QCOMPARE(dir_->Value("SELECT COUNT(*) FROM J4Protocol"), QString::number(kTexts.size()));
-}
-
-void PaneTest::emptyResultAndCtrlEnd() {
-  MoveTo(2);
-  apptest::Type(form_->leUser, "nobody");
-  QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
-  QCOMPARE(form_->DBGrid1->model()->rowCount(), 0);
-  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 0"));
-  QCOMPARE(apptest::PaneLines(*form_), QStringList());
   QCOMPARE(support::ErrorTexts(), QStringList());
-  // With no current record there is no log text to show.
-  apptest::Press(form_->DBGrid1, Qt::Key_End, Qt::ControlModifier);
-  QCOMPARE(support::ErrorTexts(), QStringList{kNullText});
-  QCOMPARE(apptest::PaneLines(*form_), QStringList());
+  QCOMPARE(dir_->Value("SELECT COUNT(*) FROM J4Protocol"), QString::number(kTexts.size()));
 }
 
 J4_TEST_MAIN(PaneTest)

@@ -17,8 +17,6 @@ namespace {
 
 const QString kBase = QStringLiteral("select * from J4Protocol");
 const QString kHeading = QStringLiteral("Установлена сортировка по колонкам:");
-const QString kNullText =
-    QStringLiteral("Could not convert variant of type (Null) into type (String)");
 
 // Records 3 and 4 fall in the same second; 7 has no time and 9 the zero date-time; 8 has no
 // log text and a login of its own. SmObjID orders them 4 6 7 2 1 5 3 8 9.
@@ -56,8 +54,8 @@ class RefreshTest : public QObject {
   void paneTellsTheSort_data();
   void paneTellsTheSort();
   void failedReopenLeavesGridEmptyForGood();
-  void nullTextOfNewFirstRecordStopsRefresh();
-  void nullTextOfKeptRecordStopsRefresh();
+  void nullTextOfNewFirstRecordLetsRefreshEnd();
+  void nullTextOfKeptRecordLetsRefreshEnd();
   void unpostedEditIsDroppedButItsTimeKept();
 
  private:
@@ -243,7 +241,7 @@ void RefreshTest::failedReopenLeavesGridEmptyForGood() {
   QCOMPARE(Boxes().errors.size(), 1);
 }
 
-void RefreshTest::nullTextOfNewFirstRecordStopsRefresh() {
+void RefreshTest::nullTextOfNewFirstRecordLetsRefreshEnd() {
   Do("user:petrova");
   Do("apply");
   Do("title:LogText");
@@ -254,35 +252,35 @@ void RefreshTest::nullTextOfNewFirstRecordStopsRefresh() {
 
   // Without the filter the record without a log text comes first.
   Do("reset");
-  QCOMPARE(support::ErrorTexts(), QStringList{kNullText});
+  QCOMPARE(support::ErrorTexts(), QStringList());
   QVERIFY(form_->ADOQuery1->Active());
   QCOMPARE(form_->sQuery, kBase + " Order By LogText");
+  QCOMPARE(apptest::ShownIds(*form_).front(), 8);
   QCOMPARE(form_->DBGrid1->model()->rowCount(), 9);
-  QCOMPARE(form_->ADOQuery1->RecNo(), 1);
-  QCOMPARE(apptest::CurrentId(*form_), 8);  // no return to record 5
-  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 2"));
-  QCOMPARE(apptest::PaneLines(*form_), QStringList{"a5"});
-  // The reset stopped in its refresh: the condition is gone, the edit keeps its text.
+  QCOMPARE(apptest::CurrentId(*form_), 5);  // returned to
+  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 9"));
+  QCOMPARE(apptest::PaneLines(*form_), (QStringList{kHeading, "", "Текст", ""}));
+  // The reset ran to its end: the condition is gone and the edit emptied.
   QCOMPARE(form_->sWhere, QString());
   QVERIFY(!form_->btnCancelFilter->isEnabled());
   QVERIFY(!form_->btnFilter->isEnabled());
-  QCOMPARE(form_->leUser->Text(), QStringLiteral("petrova"));
+  QCOMPARE(form_->leUser->Text(), QString());
 }
 
-void RefreshTest::nullTextOfKeptRecordStopsRefresh() {
+void RefreshTest::nullTextOfKeptRecordLetsRefreshEnd() {
   MoveTo(2);
   MoveTo(8);
-  QCOMPARE(support::ErrorTexts(), QStringList{kNullText});
-  QCOMPARE(apptest::PaneLines(*form_), QStringList{"a2"});
+  QCOMPARE(support::ErrorTexts(), QStringList());
+  QCOMPARE(apptest::PaneLines(*form_), QStringList());
 
   Do("user:o");
   Do("apply");
-  // The reopening showed the new first record's text; the return to record 8 failed.
-  QCOMPARE(support::ErrorTexts(), (QStringList{kNullText, kNullText}));
+  QCOMPARE(support::ErrorTexts(), QStringList());
   QCOMPARE(apptest::ShownIds(*form_), (QList<int>{1, 2, 3, 4, 5, 8, 9}));
   QCOMPARE(apptest::CurrentId(*form_), 8);
-  QCOMPARE(apptest::PaneLines(*form_), QStringList{"a1"});
-  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 9"));
+  QCOMPARE(form_->DBGrid1->currentIndex().row(), 5);
+  QCOMPARE(apptest::PaneLines(*form_), QStringList());
+  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 7"));
   QCOMPARE(form_->sQuery, kBase + " Where Login like ?");
 }
 

@@ -95,11 +95,9 @@ void StartupTest::shownAfterStartUp_data() {
   QTest::newRow("demo database") << "demo" << QStringList{} << true << 1234 << "Записей - 1234"
                                  << kBase;
   QTest::newRow("empty table") << "empty" << QStringList{} << true << 0 << "Записей - 0" << kBase;
-  // The conversion failure comes while FormCreate opens the audit query: no refresh follows.
+  // No log text is no text: the start-up runs to its end.
   QTest::newRow("first LogText NULL")
-      << "null first"
-      << QStringList{"^Could not convert variant of type \\(Null\\) into type \\(String\\)$"}
-      << true << 3 << "Записей" << QString();
+      << "null first" << QStringList{} << true << 3 << "Записей - 3" << kBase;
   QTest::newRow("no audit table") << "no table" << QStringList{"^no such table: J4Protocol\\.$"}
                                   << false << 0 << "Записей" << QString();
 }
