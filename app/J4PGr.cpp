@@ -54,6 +54,8 @@ void TForm1::RefreshQuery(db::TDataSet* Query, const QString& KeyField) {
   if (!sOrderBy.isEmpty()) sQuery += QStringLiteral(" Order By ") + sOrderBy;
 
   ADOQuery1->Close();
+  // A closed query has no count: a failed open leaves the label as it reads before any.
+  lCntRecord->SetCaption(QStringLiteral("Записей"));
   ADOQuery1->SetSQLText(sQuery);
   ADOQuery1->SetParameters(sWhere.isEmpty() ? db::Params{} : sWhereParams);
   ADOQuery1->Open();

@@ -211,7 +211,7 @@ void RefreshTest::failedReopenLeavesGridEmptyForGood() {
   QCOMPARE(form_->sQuery, failed);
   QVERIFY(!form_->ADOQuery1->Active());
   QCOMPARE(form_->DBGrid1->model()->rowCount(), 0);
-  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 9"));
+  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей"));  // no count
   QCOMPARE(apptest::PaneLines(*form_), pane);
   QCOMPARE(form_->sOrderBy, QStringLiteral("Login,EvDate"));
   QCOMPARE(apptest::ShownTitle(*form_, "EvDate"), QStringLiteral("/\\Время"));
@@ -236,7 +236,7 @@ void RefreshTest::failedReopenLeavesGridEmptyForGood() {
   QCOMPARE(form_->sQuery, failed);
   QVERIFY(!form_->ADOQuery1->Active());
   QCOMPARE(form_->DBGrid1->model()->rowCount(), 0);
-  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 9"));
+  QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей"));  // no count
   QCOMPARE(apptest::PaneLines(*form_), pane);
   QCOMPARE(Boxes().errors.size(), 1);
 }
