@@ -30,7 +30,8 @@ struct Bounds {
   std::optional<int> left, top, width, height;
 };
 
-// Properties every control has. False when `key` is none of them.
+// Properties every control has but Anchors, which ApplyControlProperties sets after the
+// bounds. False when `key` is none of them.
 bool ApplyCommon(LoaderContext& ctx, TControl& c, const QString& key, const QJsonValue& v,
                  const QString& where, Bounds& b) {
   QWidget* w = c.Widget();
@@ -51,8 +52,6 @@ bool ApplyCommon(LoaderContext& ctx, TControl& c, const QString& key, const QJso
                                    {"alRight", TAlign::alRight},
                                    {"alClient", TAlign::alClient}},
                                   where));
-  } else if (key == QLatin1String("Anchors")) {
-    c.SetAnchors(json::Anchors(v, where));
   } else if (key == QLatin1String("Constraints")) {
     TSizeConstraints k;
     const QJsonObject o = json::Object(v, where);
