@@ -71,12 +71,10 @@ QMetaMethod EventBinder::Find(const QObject* target, const QString& name, EventK
 }
 
 void EventBinder::Invoke(QObject* target, const QMetaMethod& method, void** args) {
-  const QMetaObject* owner = method.enclosingMetaObject();
-  const int local = method.methodIndex() - owner->methodOffset();
-  if (owner->d.static_metacall != nullptr)
-    owner->d.static_metacall(target, QMetaObject::InvokeMetaMethod, local, args);
-  else
-    target->qt_metacall(QMetaObject::InvokeMetaMethod, method.methodIndex(), args);
+  // Not QMetaMethod::invoke: a failure of the handler would unwind through Qt's own frames.
+  // The virtual that every Q_OBJECT class declares hands the call down its bases, whose Qt
+  // parts only count the index off, and runs the handler from code generated into our build.
+  target->qt_metacall(QMetaObject::InvokeMetaMethod, method.methodIndex(), args);
 }
 
 bool EventBinder::TakesQObject(const QMetaMethod& method) {
