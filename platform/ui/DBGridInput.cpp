@@ -15,25 +15,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
 namespace ui {
 
 namespace {
-
-// Marks the moves the grid makes itself, so that the view only keeps the record visible.
-class GridMove {
- public:
-  explicit GridMove(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-  ~GridMove() { flag_ = old_; }
-  GridMove(const GridMove&) = delete;
-  GridMove& operator=(const GridMove&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
 
 constexpr Qt::KeyboardModifiers kShiftCtrlAlt =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
@@ -156,7 +144,7 @@ bool TDBGrid::focusNextPrevChild(bool next) {
 void TDBGrid::NextRow() {
   db::TDataSet* set = DataSet();
   if (set == nullptr || !set->Active()) return;
-  GridMove move(gridMove_);
+  const QScopedValueRollback move(gridMove_, true);
   // An untouched new row: Down from an appended one does nothing, from an inserted one drops it.
   if (set->State() == db::TDataSetState::dsInsert && !set->Modified()) {
     if (!set->Eof()) set->Cancel();
@@ -169,7 +157,7 @@ void TDBGrid::NextRow() {
 void TDBGrid::PriorRow() {
   db::TDataSet* set = DataSet();
   if (set == nullptr || !set->Active()) return;
-  GridMove move(gridMove_);
+  const QScopedValueRollback move(gridMove_, true);
   if (set->State() == db::TDataSetState::dsInsert && !set->Modified() && set->Eof()) {
     set->Cancel();
     return;
@@ -180,21 +168,21 @@ void TDBGrid::PriorRow() {
 void TDBGrid::Page(int direction) {
   db::TDataSet* set = DataSet();
   if (set == nullptr || !set->Active()) return;
-  GridMove move(gridMove_);
+  const QScopedValueRollback move(gridMove_, true);
   set->MoveBy(direction * VisibleRowCount());
 }
 
 void TDBGrid::FirstRecord() {
   db::TDataSet* set = DataSet();
   if (set == nullptr || !set->Active()) return;
-  GridMove move(gridMove_);
+  const QScopedValueRollback move(gridMove_, true);
   set->First();
 }
 
 void TDBGrid::LastRecord() {
   db::TDataSet* set = DataSet();
   if (set == nullptr || !set->Active()) return;
-  GridMove move(gridMove_);
+  const QScopedValueRollback move(gridMove_, true);
   set->Last();
 }
 
@@ -204,7 +192,7 @@ void TDBGrid::MoveToRow(int row) {
   LeaveCell();
   int current = set->RecNo() - 1;
   if (row == current) return;
-  GridMove move(gridMove_);
+  const QScopedValueRollback move(gridMove_, true);
   if (set->State() == db::TDataSetState::dsInsert && !set->Modified()) {
     // The untouched new row goes, and the rows below it move up by one.
     set->Cancel();
@@ -256,7 +244,7 @@ void TDBGrid::SetSelectedIndex(int column) {
 void TDBGrid::InsertRecord() {
   db::TDataSet* set = DataSet();
   if (!CanEditModify()) return;
-  GridMove move(gridMove_);
+  const QScopedValueRollback move(gridMove_, true);
   set->Insert();
 }
 
@@ -267,7 +255,7 @@ void TDBGrid::DeleteRecord() {
     MessageBoxes* boxes = Boxes();
     if (boxes == nullptr || !boxes->ConfirmDelete()) return;
   }
-  GridMove move(gridMove_);
+  const QScopedValueRollback move(gridMove_, true);
   set->Delete();
 }
 
@@ -275,7 +263,7 @@ void TDBGrid::CancelRecord() {
   db::TDataSet* set = DataSet();
   if (set == nullptr) return;
   if (set->State() == db::TDataSetState::dsEdit || set->State() == db::TDataSetState::dsInsert) {
-    GridMove move(gridMove_);
+    const QScopedValueRollback move(gridMove_, true);
     set->Cancel();
   }
 }
@@ -292,7 +280,7 @@ void TDBGrid::ScrollAction(int action) {
     case QAbstractSlider::SliderSingleStepSub: {
       undo();
       LeaveCell();
-      GridMove move(gridMove_);
+      const QScopedValueRollback move(gridMove_, true);
       set->MoveBy(action == QAbstractSlider::SliderSingleStepAdd ? 1 : -1);
       break;
     }
@@ -323,7 +311,7 @@ void TDBGrid::ThumbReleased() {
   const int row = rowAt(0);
   if (row < 0) return;
   LeaveCell();
-  GridMove move(gridMove_);
+  const QScopedValueRollback move(gridMove_, true);
   set->SetRecNo(row + 1);
 }
 
@@ -365,7 +353,7 @@ void TDBGrid::FocusLeft() {
   if (set != nullptr && (options_ & dgCancelOnExit) &&
       set->State() == db::TDataSetState::dsInsert && !set->Modified() && !EditorTextModified()) {
     CloseEditor();
-    GridMove move(gridMove_);
+    const QScopedValueRollback move(gridMove_, true);
     set->Cancel();
     return;
   }
