@@ -2,6 +2,7 @@
 
 #include "db/DateTime.h"
 #include "ui/Application.h"
+#include "ui/BusyCursor.h"
 
 TForm1* Form1 = nullptr;
 
@@ -47,6 +48,8 @@ void TForm1::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
 
 void TForm1::RefreshQuery(db::TDataSet* Query, const QString& KeyField) {
   if (KeyField.isEmpty() || !Query->Active()) return;
+  // The re-query holds the window's thread until it ends.
+  const ui::BusyCursor busy;
   const double kept = Query->FieldByName(KeyField)->AsDateTime();
 
   sQuery = kBaseQuery;

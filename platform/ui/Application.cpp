@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "db/Errors.h"
+#include "ui/BusyCursor.h"
 #include "ui/Guard.h"
 #include "ui/QtMessageBoxes.h"
 
@@ -97,6 +98,9 @@ QString TApplication::WithFullStop(const QString& message) {
 void TApplication::HandleException(const std::exception& e) noexcept {
   if (dynamic_cast<const db::EAbort*>(&e) != nullptr) return;
   try {
+    // The box waits for the user: it is no part of the work that may have made the program
+    // busy, and that work goes on after it.
+    const NormalCursor normal;
     boxes_->Error(title_, WithFullStop(MessageOf(e)));
   } catch (...) {
     // The box itself failed; there is no better place left to report it.

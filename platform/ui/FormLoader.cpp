@@ -6,6 +6,7 @@
 #include "db/Field.h"
 #include "ui/Bevel.h"
 #include "ui/BitBtn.h"
+#include "ui/BusyCursor.h"
 #include "ui/Column.h"
 #include "ui/DBGrid.h"
 #include "ui/EventBinder.h"
@@ -62,7 +63,10 @@ void FormLoader::Load(const QString& path) {
   ReadRoot(doc.object());
   ResolveReferences();
   SetPublishedReferences();
-  // From here on every failure is shown where it happens and loading goes on.
+  // From here on every failure is shown where it happens and loading goes on. The loaded
+  // notifications connect and open what the description marks, and OnCreate may open more:
+  // the window's thread is busy until the form is made.
+  const BusyCursor busy;
   Notify();
   Guard([this] { form_.DoCreate(); });
 }

@@ -2,13 +2,14 @@
 
 #include "ui/Application.h"
 
+#include <QGuiApplication>
 #include <QTest>
 #include <memory>
 
 namespace support {
 
 void TestBoxes::Error(const QString& caption, const QString& text) {
-  errors.append({caption, text});
+  errors.append({caption, text, QGuiApplication::overrideCursor() != nullptr});
   if (afterError) afterError(static_cast<int>(errors.size()));
 }
 

@@ -17,6 +17,9 @@ class TestBoxes : public ui::MessageBoxes {
   struct Box {
     QString caption;
     QString text;
+    /// Whether a cursor stood over the program's windows (the wait cursor of busy work) while
+    /// the box showed.
+    bool cursorOverridden = false;
   };
 
   void Error(const QString& caption, const QString& text) override;
