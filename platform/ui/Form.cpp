@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWindow>
 #include <algorithm>
 
 namespace ui {
@@ -149,6 +150,15 @@ bool TForm::DialogKey(const QKeyEvent& key, QWidget* focused) {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && watched == windowHandle()) {
+    // The platform's close request (the close button, Alt+F4) is taken here, before the
+    // window's own close handling: that marks the window as closing for as long as the close
+    // query runs, and while the question waits a second request would find it closing, count
+    // as done and destroy the native window. Taken here, each request asks anew.
+    event->ignore();
+    RequestClose();
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (IsDialogKey(*key)) {
@@ -173,9 +183,18 @@ void TForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  RequestClose();
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (QWindow* window = windowHandle()) window->installEventFilter(this);
+}
+
+void TForm::RequestClose() {
   // The window is never hidden here: an allowed close of the main window ends the loop, and
   // the window stays on the screen until then.
-  event->ignore();
   Guard([&] {
     if (!CloseQuery()) return;
     TApplication* app = Application();

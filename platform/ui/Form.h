@@ -91,6 +91,7 @@ class TForm : public QWidget, public TContainer {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +100,9 @@ class TForm : public QWidget, public TContainer {
   [[noreturn]] void MissingComponent(const QString& name) const;
   TBitBtn* FindButton(bool wantDefault) const;
   void UpdateMinimumSize();
+  /// A request to close the window: the close query, then the end of the program for the
+  /// main window, hiding for another.
+  void RequestClose();
 
   QList<QPointer<QObject>> components_;
   int modalResult_ = 0;

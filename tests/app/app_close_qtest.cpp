@@ -8,8 +8,11 @@
 #include "db/Driver.h"
 #include "ui/Application.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 using support::AuditRow;
@@ -49,12 +52,16 @@ class CloseTest : public QObject {
   void answer();
   void asksEachTime();
   void yesWithAuditQueryClosed();
+  void secondRequestAsksAgain();
   // Last: the window made through the application object stays its main window.
   void mainWindow();
 
  private:
   void StartEditing();
   void CheckQuestions(int count);
+  /// A close request from the platform, and a second one while its question is open; the
+  /// questions take `answers`, the second question's first.
+  void SecondRequestWhileAsking(ui::TForm& form, std::deque<int> answers);
 
   std::unique_ptr<support::AuditDir> dir_;
   std::unique_ptr<TForm1> form_;
@@ -173,6 +180,44 @@ void CloseTest::yesWithAuditQueryClosed() {
   QVERIFY(form_->ADOConnection1->Connected());
 }
 
+// The close button and Alt+F4 reach the window as the platform's close event.
+void CloseTest::SecondRequestWhileAsking(ui::TForm& form, std::deque<int> answers) {
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QWindow* window = form.windowHandle();
+  QVERIFY(window != nullptr && window->handle() != nullptr);
+  const auto request = [window] {
+    QCloseEvent close;
+    QGuiApplication::sendEvent(window, &close);
+  };
+  const qsizetype before = Boxes().questions.size();
+  Boxes().questionAnswers = std::move(answers);
+  bool checked = false;
+  Boxes().whileAsking = [&](int number) {
+    if (number != before + 1) return;
+    request();
+    CheckQuestions(static_cast<int>(before) + 2);
+    // Refused, the second question leaves the window on the screen, with its native window.
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.windowHandle(), window);
+    QVERIFY(window->handle() != nullptr);
+    QVERIFY(window->isVisible());
+    checked = true;
+  };
+  request();
+  Boxes().whileAsking = nullptr;
+  QVERIFY(checked);
+  CheckQuestions(static_cast<int>(before) + 2);
+}
+
+void CloseTest::secondRequestAsksAgain() {
+  // The second question, asked over the first, is answered No; then the first Yes.
+  SecondRequestWhileAsking(*form_, {ui::IDNO, ui::IDYES});
+  QVERIFY(!form_->ADOQuery1->Active());
+  QVERIFY(!form_->qOper_name->Active());
+  QVERIFY(!form_->qType_name->Active());
+  QCOMPARE(support::ErrorTexts(), QStringList());
+}
+
 void CloseTest::mainWindow() {
   form_.reset();
   mainDir_ = std::make_unique<support::AuditDir>();
@@ -199,11 +244,16 @@ void CloseTest::mainWindow() {
   Boxes().questionAnswers = {ui::IDNO};
   main->close();
   QVERIFY(!app->Terminated());
+  // Two requests, both refused: the program goes on with its window.
+  SecondRequestWhileAsking(*main, {ui::IDNO, ui::IDNO});
+  QVERIFY(!app->Terminated());
+  QVERIFY(main->isVisible());
+  QVERIFY(main->windowHandle()->handle() != nullptr);
   Boxes().questionAnswers = {ui::IDYES};
   main->close();
   QVERIFY(app->Terminated());
   QVERIFY(main->isVisible());
-  CheckQuestions(4);
+  CheckQuestions(6);
   QCOMPARE(support::ErrorTexts(), QStringList());
 }
 

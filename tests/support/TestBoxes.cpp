@@ -20,6 +20,7 @@ bool TestBoxes::ConfirmDelete() {
 
 int TestBoxes::Question(const QString& caption, const QString& text) {
   questions.append({caption, text});
+  if (whileAsking) whileAsking(static_cast<int>(questions.size()));
   if (questionAnswers.empty()) return ui::IDNO;
   const int answer = questionAnswers.front();
   questionAnswers.pop_front();
@@ -34,6 +35,7 @@ void TestBoxes::Reset() {
   questionAnswers.clear();
   confirmAnswer = true;
   afterError = nullptr;
+  whileAsking = nullptr;
 }
 
 TestBoxes& Boxes() {

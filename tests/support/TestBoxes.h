@@ -38,6 +38,9 @@ class TestBoxes : public ui::MessageBoxes {
   std::deque<int> questionAnswers;
   /// The answer to the delete confirmation.
   bool confirmAnswer = true;
+  /// Runs while a question is open, before it is answered, with its number from 1: a test may
+  /// act on the program meanwhile, as a user can while the question waits.
+  std::function<void(int)> whileAsking;
   /// Runs when an error box has been dismissed, with its number from 1: a test may change
   /// the world between two attempts of the program.
   std::function<void(int)> afterError;
