@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <QTime>
+#include <algorithm>
 
 namespace db {
 
@@ -27,12 +28,36 @@ QString WithoutTimeZone(const QString& format) {
   return out.trimmed();
 }
 
+// Whether a date format writes the year with two digits ("yy", not "yyyy").
+bool HasTwoDigitYear(const QString& format) {
+  bool quoted = false;
+  qsizetype run = 0;
+  qsizetype longest = 0;
+  for (const QChar c : format) {
+    if (c == QLatin1Char('\'')) quoted = !quoted;
+    run = !quoted && c == QLatin1Char('y') ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest == 2;
+}
+
+// The year that two digits stand for: the one among the hundred years from fifty before the
+// current year, as the platform's own conversion reads them. A date written with two digits
+// and read back is then the same date whenever it lies in those years.
+int InCenturyWindow(int twoDigits) {
+  const int first = QDate::currentDate().year() - 50;
+  int year = first - first % 100 + twoDigits;
+  if (year < first) year += 100;
+  return year;
+}
+
 // The system locale and its formats, read once: the grid formats many cells per repaint.
 struct LocaleFormats {
   QLocale locale = QLocale::system();
   QString shortDate = locale.dateFormat(QLocale::ShortFormat);
   QString longTime = WithoutTimeZone(locale.timeFormat(QLocale::LongFormat));
   QString shortTime = WithoutTimeZone(locale.timeFormat(QLocale::ShortFormat));
+  bool twoDigitYear = HasTwoDigitYear(shortDate);
 };
 
 const LocaleFormats& Formats() {
@@ -63,12 +88,14 @@ std::optional<DateTime> ParseDateTime(const QString& text) {
   if (words.size() < dateWords) return std::nullopt;
   const QDate d = f.locale.toDate(words.mid(0, dateWords).join(QLatin1Char(' ')), f.shortDate);
   if (!d.isValid()) return std::nullopt;
-  if (words.size() == dateWords) return DateTime::FromParts(d.year(), d.month(), d.day());
+  // Qt puts a two-digit year in the 1900s.
+  const int year = f.twoDigitYear ? InCenturyWindow(d.year() % 100) : d.year();
+  if (words.size() == dateWords) return DateTime::FromParts(year, d.month(), d.day());
   const QString timeText = words.mid(dateWords).join(QLatin1Char(' '));
   for (const QString& timeFormat : {f.longTime, f.shortTime}) {
     const QTime tm = f.locale.toTime(timeText, timeFormat);
     if (tm.isValid())
-      return DateTime::FromParts(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second(),
+      return DateTime::FromParts(year, d.month(), d.day(), tm.hour(), tm.minute(), tm.second(),
                                  tm.msec());
   }
   return std::nullopt;
