@@ -3,9 +3,11 @@
 #include "Measure.h"
 #include "db/ADOConnection.h"
 #include "db/ADOQuery.h"
+#include "db/DateTime.h"
 #include "db/Errors.h"
 #include "db/Field.h"
 #include "db/sqlite/SqliteFunctions.h"
+#include "support/LookupStatements.h"
 
 #include <sqlite3.h>
 
@@ -123,6 +125,8 @@ Outcome RunQt(const QString& file, const Statement& statement, bool serverLike) 
 // ---- Ours
 
 struct Ours::Parts {
+  explicit Parts(const QString& file);
+
   QObject owner;
   db::TADOConnection* connection = new db::TADOConnection(&owner);
   db::TADOQuery* audit = new db::TADOQuery(&owner);
@@ -149,8 +153,8 @@ struct Ours::Parts {
   }
 };
 
-Ours::Ours(const QString& file) : p_(std::make_unique<Parts>()) {
-  Parts& p = *p_;
+Ours::Parts::Parts(const QString& file) {
+  Parts& p = *this;
   for (db::TComponent* c :
        {static_cast<db::TComponent*>(p.connection), static_cast<db::TComponent*>(p.audit),
         static_cast<db::TComponent*>(p.oper), static_cast<db::TComponent*>(p.type)})
@@ -164,13 +168,8 @@ Ours::Ours(const QString& file) : p_(std::make_unique<Parts>()) {
   p.type->SetName(QStringLiteral("qType_name"));
   p.type->SetConnection(p.connection);
   p.type->SetLockType(db::TADOLockType::ltBatchOptimistic);
-  // Short stand-ins for the window's lookup batches: the bench measures the audit query.
-  p.oper->SetSQL({QStringLiteral("create table #oper_name( Oper_kod int, Oper_vid varchar(100))"),
-                  QStringLiteral("insert into #oper_name values (1, '1 op'), (2, ' 2 op')"),
-                  QStringLiteral("select Oper_kod, Oper_vid from #oper_name")});
-  p.type->SetSQL({QStringLiteral("create table #type_name( type_kod int, type_vid varchar(100))"),
-                  QStringLiteral("insert into #type_name values (1, ' 1 type')"),
-                  QStringLiteral("select type_kod, type_vid from #type_name")});
+  p.oper->SetSQL(OperNameSql());
+  p.type->SetSQL(TypeNameSql());
   p.Field<db::TIntegerField>(p.oper, "Oper_kod");
   p.Field<db::TStringField>(p.oper, "Oper_vid", 100);
   p.Field<db::TIntegerField>(p.type, "type_kod");
@@ -184,9 +183,12 @@ Ours::Ours(const QString& file) : p_(std::make_unique<Parts>()) {
   p.Field<db::TIntegerField>(p.audit, "Oper");
   p.Lookup("luOper", "Oper", p.oper, "Oper_kod", "Oper_vid");
   p.Lookup("luSmType", "SmType", p.type, "type_kod", "type_vid");
-  p.connection->Open();
-  p.oper->Open();
-  p.type->Open();
+}
+
+Ours::Ours(const QString& file) : p_(std::make_unique<Parts>(file)) {
+  p_->connection->Open();
+  p_->oper->Open();
+  p_->type->Open();
 }
 
 Ours::~Ours() = default;
@@ -204,6 +206,44 @@ Outcome Ours::Open(const Statement& statement) {
   out.rows = static_cast<size_t>(q.RecordCount());
   out.mb = static_cast<double>(ResidentBytes() - before) / kMB;
   return out;
+}
+
+StartupCost Ours::StartupAndRequery(const QString& file, const Statement& statement) {
+  Parts p(file);
+  db::TADOQuery& q = *p.audit;
+  q.SetSQL({statement.sql});
+  q.SetParameters(statement.params);
+  StartupCost cost;
+  {
+    const size_t before = ResidentBytes();
+    const Stopwatch watch;
+    p.connection->Open();
+    p.oper->Open();
+    p.type->Open();
+    q.Open();
+    const double kept = p.evDate->AsDateTime();
+    q.Close();
+    q.SetSQLText(statement.sql);
+    q.Open();
+    q.Locate(QStringLiteral("EvDate"), db::DateTime::FromDays(kept));
+    cost.startup.ms = watch.Ms();
+    cost.startup.rows = static_cast<size_t>(q.RecordCount());
+    cost.startup.mb = static_cast<double>(ResidentBytes() - before) / kMB;
+  }
+  const size_t before = ResidentBytes();
+  const bool peakKnown = ResetPeakResident();
+  const long faults = MinorFaults();
+  const Stopwatch watch;
+  q.Close();
+  q.Open();
+  cost.requery.outcome.ms = watch.Ms();
+  cost.requery.faults = MinorFaults() - faults;
+  cost.requery.outcome.rows = static_cast<size_t>(q.RecordCount());
+  if (peakKnown) {
+    const size_t peak = PeakResidentBytes();
+    cost.requery.peakMb = peak > before ? static_cast<double>(peak - before) / kMB : 0;
+  }
+  return cost;
 }
 
 double Ours::Locate(const Statement& statement, int fromEnd) {

@@ -22,6 +22,16 @@ class Stopwatch {
 /// that what one competitor freed does not count for the next.
 size_t ResidentBytes();
 
+/// Minor page faults of the process so far: each first touch of a page the system had to hand
+/// out (getrusage's ru_minflt).
+long MinorFaults();
+
+/// Starts the peak of the resident set (VmHWM) afresh from the present one; false when the
+/// system does not allow it.
+bool ResetPeakResident();
+/// The peak of the resident set in bytes since the process started or since the last reset.
+size_t PeakResidentBytes();
+
 constexpr double kMB = 1024.0 * 1024.0;
 
 }  // namespace bench

@@ -28,6 +28,7 @@ struct Options {
   QString db;
   QString maker;
   int repeat = 5;
+  bool startupChild = false;  ///< run one start-up and print its figures, nothing else
 };
 
 [[noreturn]] void Usage(const char* problem) {
@@ -53,6 +54,8 @@ Options Parse(const QStringList& args) {
       o.maker = v;
     else if (a == QLatin1String("--repeat"))
       o.repeat = v.toInt(&ok);
+    else if (a == QLatin1String("--startup-child"))
+      o.startupChild = v == QLatin1String("1");
     else
       Usage("unknown argument");
     if (!ok || o.rows < 1 || o.repeat < 1) Usage("not a positive number");
@@ -113,6 +116,40 @@ void Print(const Line& l) {
               Figure(l.oursMb).c_str(), Figure(l.rawMb).c_str(), Figure(l.qtMb).c_str());
 }
 
+const bench::Statement kOpen = {"open", QStringLiteral("select * from J4Protocol"), {}};
+
+// One start-up and the refresh after it, in this process, printed as one line for the
+// process that started it.
+int RunStartupChild(const QString& file) {
+  const bench::StartupCost c = bench::Ours::StartupAndRequery(file, kOpen);
+  std::printf("%.3f %.3f %zu %.3f %ld %.3f\n", c.startup.ms, c.startup.mb, c.startup.rows,
+              c.requery.outcome.ms, c.requery.faults, c.requery.peakMb);
+  return 0;
+}
+
+// The same in a process of its own, as the program starts: what the allocator keeps from
+// earlier work would make the reopens cheaper than they are for the user.
+bench::StartupCost StartupInOwnProcess(const QString& file) {
+  QProcess child;
+  child.start(
+      QCoreApplication::applicationFilePath(),
+      {QStringLiteral("--db"), file, QStringLiteral("--startup-child"), QStringLiteral("1")});
+  if (!child.waitForFinished(-1) || child.exitCode() != 0)
+    throw std::runtime_error("startup: the measuring process failed: " +
+                             child.readAllStandardError().toStdString());
+  const QStringList f = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
+  if (f.size() != 6) throw std::runtime_error("startup: the measuring process printed no figures");
+  bench::StartupCost c;
+  c.startup.ms = f[0].toDouble();
+  c.startup.mb = f[1].toDouble();
+  c.startup.rows = f[2].toULongLong();
+  c.requery.outcome.ms = f[3].toDouble();
+  c.requery.outcome.rows = c.startup.rows;
+  c.requery.faults = f[4].toLong();
+  c.requery.peakMb = f[5].trimmed().toDouble();
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,13 +157,14 @@ int main(int argc, char** argv) {
   const Options o = Parse(app.arguments());
   try {
     const QString file = o.db.isEmpty() ? DemoFile(o) : o.db;
+    if (o.startupChild) return RunStartupChild(file);
     const long long records = CountRows(file);
     if (records < 0) Usage("the file holds no J4Protocol table");
     std::fprintf(stderr, "file %s: %lld records, best of %d runs\n", qPrintable(file), records,
                  o.repeat);
 
     const bench::Statement statements[] = {
-        {"open", QStringLiteral("select * from J4Protocol"), {}},
+        kOpen,
         {"sorted", QStringLiteral("select * from J4Protocol Order By Login,SmType DESC"), {}},
         {"filtered",
          QStringLiteral("select * from J4Protocol Where LogText LIKE ?"),
@@ -138,8 +176,9 @@ int main(int argc, char** argv) {
 
     std::printf("%-9s %9s %9s %9s %9s %9s %9s %9s\n", "case", "ours_ms", "raw_ms", "qt_ms",
                 "ours/raw", "ours_MB", "raw_MB", "qt_MB");
-    Line lines[4];
+    Line lines[6];
     double storeMb = 0;
+    const auto least = [](double& slot, double v) { slot = slot < 0 ? v : std::min(slot, v); };
     for (int s = 0; s < 3; ++s) {
       const bench::Statement& st = statements[s];
       const bool like = !st.params.empty();
@@ -152,7 +191,6 @@ int main(int argc, char** argv) {
         const bench::Outcome qt = bench::RunQt(file, st, like);
         if (our.rows != raw.rows || qt.rows != raw.rows)
           throw std::runtime_error(std::string(st.name) + ": the competitors read different rows");
-        const auto least = [](double& slot, double v) { slot = slot < 0 ? v : std::min(slot, v); };
         least(l.raw, raw.ms);
         least(l.ours, our.ms);
         least(l.qt, qt.ms);
@@ -170,15 +208,47 @@ int main(int argc, char** argv) {
     }
     Print(locate);
 
+    // The start-up reads the table twice (the open, then the first refresh): two raw reads.
+    // Every later refresh is one close and open: one raw read.
+    Line& startup = lines[4];
+    Line& requery = lines[5];
+    startup.name = "startup";
+    requery.name = "requery";
+    long faults = -1;
+    double peakMb = -1;
+    for (int r = 0; r < o.repeat; ++r) {
+      const bench::Outcome first = bench::RunRaw(file, statements[0], false);
+      const bench::Outcome second = bench::RunRaw(file, statements[0], false);
+      const bench::StartupCost our = StartupInOwnProcess(file);
+      if (our.startup.rows != first.rows)
+        throw std::runtime_error("startup: the competitors read different rows");
+      least(startup.raw, first.ms + second.ms);
+      least(startup.ours, our.startup.ms);
+      startup.rawMb = first.mb;
+      least(startup.oursMb, our.startup.mb);
+      least(requery.raw, std::min(first.ms, second.ms));
+      least(requery.ours, our.requery.outcome.ms);
+      faults = faults < 0 ? our.requery.faults : std::min(faults, our.requery.faults);
+      peakMb = std::max(peakMb, our.requery.peakMb);
+    }
+    Print(startup);
+    Print(requery);
+
     const Line& open = lines[0];
     std::printf("# store bytes of the open: %.1f MB; locate is %.2f%% of the open\n", storeMb,
                 100.0 * locate.ours / open.ours);
+    std::printf(
+        "# requery after a start-up in a process of its own: %ld page faults, resident peak %s MB "
+        "above the open store\n",
+        faults, Figure(peakMb).c_str());
     const auto verdict = [](bool ok) { return ok ? "ok" : "MISSED"; };
     std::printf(
-        "# targets: open <=1.3x raw %s, sorted <=1.15x %s, filtered <=2x %s, "
-        "locate <2%% of open %s, memory <1.3x raw+30MB %s and <half of Qt %s\n",
-        verdict(open.ours <= 1.3 * open.raw), verdict(lines[1].ours <= 1.15 * lines[1].raw),
-        verdict(lines[2].ours <= 2.0 * lines[2].raw), verdict(locate.ours < 0.02 * open.ours),
+        "# targets: open <=1.2x raw %s, sorted <=0.85x %s, filtered <=1.5x %s, "
+        "startup <=1.25x %s, requery <=1.15x %s, locate <2%% of open %s, "
+        "memory <1.3x raw+30MB %s and <half of Qt %s\n",
+        verdict(open.ours <= 1.2 * open.raw), verdict(lines[1].ours <= 0.85 * lines[1].raw),
+        verdict(lines[2].ours <= 1.5 * lines[2].raw), verdict(startup.ours <= 1.25 * startup.raw),
+        verdict(requery.ours <= 1.15 * requery.raw), verdict(locate.ours < 0.02 * open.ours),
         verdict(open.oursMb < 1.3 * open.rawMb + 30), verdict(open.oursMb < open.qtMb / 2));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "j4p_bench: %s\n", e.what());
