@@ -24,6 +24,15 @@ namespace {
 // Long enough to ride out another writer's commit, short enough not to look hung.
 constexpr int kBusyTimeoutMs = 2000;
 
+// Helper threads of the sorter behind an Order By (PRAGMA threads): they sort and write the
+// sorter's runs and merge them while the main thread goes on reading. Measured on a sort of a
+// million audit rows, 4 took the time to about 0.75 of the single-threaded sort, 8 gave no
+// more, 2 and 3 less. Kept in temporary files as by default: holding the sort in memory
+// (temp_store=MEMORY) runs it in one thread, twice as long and with the whole sort in memory;
+// a larger page cache (cache_size, which also sizes the sorter's runs) and mmap_size were slower
+// or no faster, and held more memory.
+constexpr int kSorterThreads = 4;
+
 }  // namespace
 
 SqliteSession::SqliteSession(const QString& path) {
@@ -42,6 +51,7 @@ SqliteSession::SqliteSession(const QString& path) {
     if (rc != SQLITE_OK) SqliteStatement::Fail(db_);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_limit(db_, SQLITE_LIMIT_WORKER_THREADS, kSorterThreads);
     // "name" is always a name, as on the server; never a text literal in disguise.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
