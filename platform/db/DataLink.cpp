@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "odbc/OdbcConnectionString.h"
 #include "odbc/OdbcDriver.h"
+#include "odbc/ServerBrowser.h"
 #include "sqlite/SqliteDriver.h"
 
 #include <QCoreApplication>
@@ -191,7 +192,8 @@ std::unique_ptr<Driver> OpenEmbedded(const InitString& init, const QString& base
 std::unique_ptr<Driver> OpenProvider(const QString& provider, const InitString& init,
                                      const QString& baseDir) {
   if (IsSqlServerProvider(provider)) {
-    const odbc::OdbcTarget target = odbc::SqlServerTarget(init, provider);
+    const odbc::OdbcTarget target =
+        odbc::WithInstancePort(odbc::SqlServerTarget(init, provider), provider);
     return OpenOdbc(target.connectionString, target.loginTimeout, target.commandTimeout);
   }
   if (IsMsdasql(provider)) {

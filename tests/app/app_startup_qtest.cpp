@@ -7,10 +7,17 @@
 
 #include "ui/Application.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <memory>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 using support::AuditRow;
 using support::Boxes;
@@ -47,6 +54,7 @@ class StartupTest : public QObject {
   void connectionAttempts_data();
   void connectionAttempts();
   void unreachableDatabaseStaysEmpty();
+  void silentNamedInstanceGivesEachBoxWithinTheTimeout();
 
  private:
   void CheckUntouchedControls();
@@ -212,6 +220,47 @@ void StartupTest::unreachableDatabaseStaysEmpty() {
   QCOMPARE(form_->DBGrid1->model()->rowCount(), 0);
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей"));
   QCOMPARE(apptest::PaneLines(*form_), QStringList());
+}
+
+void StartupTest::silentNamedInstanceGivesEachBoxWithinTheTimeout() {
+  // A browser that takes every request and never answers, on a free port of the loopback.
+  const int browser = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  QCOMPARE(::bind(browser, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  socklen_t len = sizeof(a);
+  ::getsockname(browser, reinterpret_cast<sockaddr*>(&a), &len);
+  ::setenv("J4P_SQL_BROWSER_PORT", QByteArray::number(ntohs(a.sin_port)).constData(), 1);
+  QFile udl(dir_->UdlPath());
+  QVERIFY(udl.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  udl.write(
+      "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+      "Provider=SQLOLEDB.1;Data Source=127.0.0.1\\SQLEXPRESS;User ID=sa;Password=n0body;"
+      "Connect Timeout=1\r\n");
+  udl.close();
+
+  QElapsedTimer clock;
+  QList<qint64> waits;
+  Boxes().afterError = [&](int) { waits << clock.restart(); };
+  clock.start();
+  form_ = apptest::OpenWindow();
+  ::unsetenv("J4P_SQL_BROWSER_PORT");
+  ::close(browser);
+  QVERIFY(form_);
+  const QStringList texts = support::ErrorTexts();
+  QCOMPARE(texts.size(), 4);
+  for (const QString& text : texts) {
+    QVERIFY2(text.contains(QLatin1String("'SQLEXPRESS'")), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("n0body")), qPrintable(text));
+    QCOMPARE(text, texts.front());
+  }
+  // Each attempt ends near its second, not after the driver's own 16 s lookup.
+  QCOMPARE(waits.size(), 4);
+  for (const qint64 ms : waits) QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
+  QVERIFY(!form_->ADOConnection1->Connected());
+  QVERIFY(!form_->ADOQuery1->Active());
+  CheckUntouchedControls();
 }
 
 J4_TEST_MAIN(StartupTest)

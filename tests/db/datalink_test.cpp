@@ -264,7 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MapCase{"Data Source=srv;Initial Catalog=J4;User ID=sa;Password=pw1",
                 ODBC("Server=srv;Database=J4;UID=sa;PWD=pw1;"), "", 15, "pw1"},
-        MapCase{"Data Source=dbhost\\SQL2019", ODBC("Server=dbhost\\SQL2019;"), "", 15, ""},
+        MapCase{"Data Source=dbhost\\SQL2019", ODBC("Server=dbhost;"), "", 15, ""},
+        MapCase{"Data Source=dbhost\\SQL2019;Connect Timeout=0", ODBC("Server=dbhost\\SQL2019;"),
+                "", 0, ""},
         MapCase{"Data Source=dbhost,1500", ODBC("Server=dbhost;Port=1500;"), "", 15, ""},
         MapCase{"Data Source=tcp:dbhost\\SQL2019, 1501", ODBC("Server=dbhost;Port=1501;"), "", 15,
                 ""},
@@ -303,6 +305,25 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"Data Source=srv;Connect Timeout=soon", "", "whole number of seconds", 0, ""},
         MapCase{"Data Source=srv,99999", "", "no valid port", 0, ""},
         MapCase{"Data Source=srv;Password=\"x;}y\"", "", "'PWD'", 0, "x;}y"}));
+
+TEST(SqlServerKeysTest, ANamedInstanceWithoutAPortIsLeftToBeLookedUp) {
+  struct Case {
+    const char* init;
+    const char* host;
+    const char* instance;
+  };
+  for (const Case& c :
+       {Case{"Data Source=dbhost\\SQL2019", "dbhost", "SQL2019"},
+        Case{"Data Source=(local)\\SQLEXPRESS;Connect Timeout=3", "localhost", "SQLEXPRESS"},
+        // No time-out to keep: the driver looks the port up itself.
+        Case{"Data Source=dbhost\\SQL2019;Connect Timeout=0", "", ""},
+        Case{"Data Source=dbhost\\SQL2019,1501", "", ""}, Case{"Data Source=dbhost", "", ""}}) {
+    const db::odbc::OdbcTarget t = db::odbc::SqlServerTarget(
+        InitString::Parse(QString::fromUtf8(c.init)), QStringLiteral("SQLOLEDB"));
+    EXPECT_EQ(t.instanceHost, QString::fromUtf8(c.host)) << c.init;
+    EXPECT_EQ(t.instance, QString::fromUtf8(c.instance)) << c.init;
+  }
+}
 
 TEST(SqlServerKeysTest, DriverNameComesFromTheEnvironment) {
   ::setenv("J4P_ODBC_DRIVER", "FreeTDS 1.3", 1);

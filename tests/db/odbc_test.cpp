@@ -20,11 +20,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -868,5 +870,190 @@ TEST_F(FreeTdsScripted, AStatementTheServerNeverAnswersEndsAtTheCommandTimeout) 
     }
   }
 }
+
+}  // namespace
+
+namespace {
+
+/// A SQL Server Browser on a free UDP port of the loopback: it keeps every request and
+/// answers each with `answer` (none when it is empty).
+class BrowserPeer {
+ public:
+  explicit BrowserPeer(std::string answer = std::string()) : answer_(std::move(answer)) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~BrowserPeer() {
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+  int Port() const { return port_; }
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+  /// The browser's answer: 0x05, the length in two bytes (low first), the text.
+  static std::string Answer(const std::string& text) {
+    std::string a(1, '\x05');
+    a += static_cast<char>(text.size() & 0xFF);
+    a += static_cast<char>(text.size() >> 8);
+    return a + text;
+  }
+
+ private:
+  void Serve() {
+    pollfd p{fd_, POLLIN, 0};
+    while (!stop_) {
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buffer[2048];
+      sockaddr_storage from{};
+      socklen_t len = sizeof(from);
+      const ssize_t got =
+          ::recvfrom(fd_, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (got <= 0) continue;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.emplace_back(buffer, static_cast<size_t>(got));
+      }
+      if (!answer_.empty())
+        ::sendto(fd_, answer_.data(), answer_.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+    }
+  }
+
+  std::string answer_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+/// A named instance: its port is asked of the browser, and the login time-out bounds the
+/// lookup and the login together.
+class NamedInstance : public FreeTdsLogin {
+ protected:
+  void TearDown() override { ::unsetenv("J4P_SQL_BROWSER_PORT"); }
+  void UseBrowser(const BrowserPeer& browser) {
+    ::setenv("J4P_SQL_BROWSER_PORT", std::to_string(browser.Port()).c_str(), 1);
+  }
+  std::unique_ptr<db::Driver> Open(int timeout) {
+    return db::OpenDriver(QStringLiteral("Data Source=127.0.0.1\\SQLEXPRESS;User ID=sa;"
+                                         "Password=Inst4nce-pw;Connect Timeout=%1")
+                              .arg(timeout),
+                          QStringLiteral("SQLOLEDB.1"));
+  }
+  /// The failure of a connection attempt, and how long the attempt took.
+  QString Attempt(int timeout, double* seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const QString message = ErrorOf([&] { Open(timeout); });
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return message;
+  }
+  static std::string Request() { return std::string("\x04SQLEXPRESS", 11) + '\0'; }
+  static std::string Instance(int port) {
+    return BrowserPeer::Answer(
+        "ServerName;PEER;InstanceName;SQLEXPRESS;IsClustered;No;Version;"
+        "16.0.1000.6;tcp;" +
+        std::to_string(port) + ";;");
+  }
+};
+
+class SilentBrowser : public NamedInstance, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SilentBrowser, EndsAtTheLoginTimeoutWithTheInstanceNamed) {
+  const int timeout = GetParam();
+  BrowserPeer browser;
+  UseBrowser(browser);
+  double seconds = 0;
+  const QString message = Attempt(timeout, &seconds);
+  EXPECT_TRUE(message.startsWith(QLatin1String("Provider 'SQLOLEDB.1': ")))
+      << message.toStdString();
+  EXPECT_TRUE(message.contains(QLatin1String("'SQLEXPRESS'"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QLatin1String("'127.0.0.1'"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("UDP port %1").arg(browser.Port())))
+      << message.toStdString();
+  EXPECT_FALSE(message.contains(QLatin1String("Inst4nce")));
+  // The driver's own lookup takes 16 s whatever the time-out.
+  EXPECT_GE(seconds, timeout * 0.9);
+  EXPECT_LT(seconds, timeout * 3.0);
+  const std::vector<std::string> requests = browser.Requests();
+  ASSERT_FALSE(requests.empty());
+  for (const std::string& r : requests) EXPECT_EQ(r, Request());
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeouts, SilentBrowser, ::testing::Values(1, 2));
+
+TEST_F(NamedInstance, ThePortTheBrowserGivesIsTheOneLoggedInTo) {
+  LoopbackPeer server(LoopbackPeer::Mode::Scripted, [](const LoopbackPeer::Request& r) {
+    return Tokens().Done(0x10, r.text.contains(QLatin1String("update t")) ? 4 : 0);
+  });
+  BrowserPeer browser(Instance(server.Port()));
+  UseBrowser(browser);
+  auto d = Open(5);
+  EXPECT_EQ(d->Execute(QStringLiteral("update t set v = 1"), {}), 4);
+  const auto login = server.Captured();
+  ASSERT_TRUE(login.has_value());
+  EXPECT_EQ(login->user, QStringLiteral("sa"));
+  EXPECT_EQ(login->password, QStringLiteral("Inst4nce-pw"));
+  EXPECT_EQ(browser.Requests().front(), Request());
+}
+
+TEST_F(NamedInstance, ASilentServerBehindTheBrowserStillEndsAtTheLoginTimeout) {
+  LoopbackPeer server(LoopbackPeer::Mode::Silent);
+  BrowserPeer browser(Instance(server.Port()));
+  UseBrowser(browser);
+  double seconds = 0;
+  const QString message = Attempt(2, &seconds);
+  EXPECT_TRUE(message.contains(QLatin1String("(SQLSTATE HYT00)"))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QLatin1String("Inst4nce")));
+  EXPECT_LT(seconds, 2 * 3.0);
+}
+
+struct BrowserAnswerCase {
+  const char* name;
+  std::string answer;
+  const char* messagePart;
+};
+
+void PrintTo(const BrowserAnswerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BrowserAnswers : public NamedInstance,
+                       public ::testing::WithParamInterface<BrowserAnswerCase> {};
+
+TEST_P(BrowserAnswers, WithoutAPortForTheInstanceAreRefused) {
+  BrowserPeer browser(GetParam().answer);
+  UseBrowser(browser);
+  double seconds = 0;
+  const QString message = Attempt(1, &seconds);
+  EXPECT_TRUE(message.contains(QString::fromUtf8(GetParam().messagePart))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QLatin1String("'SQLEXPRESS'"))) << message.toStdString();
+  EXPECT_LT(seconds, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrowserAnswers,
+    ::testing::Values(
+        BrowserAnswerCase{"pipes only",
+                          BrowserPeer::Answer("ServerName;PEER;InstanceName;SQLEXPRESS;"
+                                              "IsClustered;No;Version;16.0.1000.6;np;\\\\PEER\\"
+                                              "pipe\\MSSQL$SQLEXPRESS\\sql\\query;;"),
+                          "takes no TCP/IP connections"},
+        BrowserAnswerCase{"another instance",
+                          BrowserPeer::Answer("ServerName;PEER;InstanceName;OTHER;IsClustered;No;"
+                                              "Version;16.0.1000.6;tcp;1433;;"),
+                          "no answer for it came"},
+        BrowserAnswerCase{"not a browser's answer", std::string("\x05\x02"),
+                          "no answer for it came"}));
 
 }  // namespace

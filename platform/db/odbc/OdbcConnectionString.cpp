@@ -371,9 +371,15 @@ OdbcTarget SqlServerTarget(const InitString& init, const QString& provider) {
   if (!address.port.isEmpty()) {
     cs += FreeTdsAttribute(QStringLiteral("Server"), address.host);
     cs += FreeTdsAttribute(QStringLiteral("Port"), address.port);
-  } else if (!address.instance.isEmpty()) {
-    // FreeTDS asks the server's browser service for the instance's port.
+  } else if (!address.instance.isEmpty() && target.loginTimeout == 0) {
+    // No time-out to keep: FreeTDS asks the server's browser itself, with its own wait.
     cs += FreeTdsAttribute(QStringLiteral("Server"), address.host + u'\\' + address.instance);
+  } else if (!address.instance.isEmpty()) {
+    // FreeTDS's own lookup of the port waits 16 s whatever the login time-out: the port is
+    // asked within the time-out instead and added to the string (WithInstancePort).
+    cs += FreeTdsAttribute(QStringLiteral("Server"), address.host);
+    target.instanceHost = address.host;
+    target.instance = address.instance;
   } else {
     cs += FreeTdsAttribute(QStringLiteral("Server"), address.host);
   }

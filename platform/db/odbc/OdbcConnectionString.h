@@ -12,6 +12,10 @@ struct OdbcTarget {
   QString connectionString;
   int loginTimeout = 15;    ///< seconds; 0 waits as long as the driver does
   int commandTimeout = 30;  ///< seconds for each statement
+  /// A named instance whose port is still to be asked of the server's browser (see
+  /// WithInstancePort), and the host to ask; both empty when the connection string is whole.
+  QString instanceHost;
+  QString instance;
 };
 
 /// The ODBC driver for SQL Server: $J4P_ODBC_DRIVER, else "FreeTDS".
@@ -20,7 +24,8 @@ QString SqlServerOdbcDriverName();
 /// Maps the init string of a SQL Server provider (SQLOLEDB, SQLNCLI*, MSOLEDBSQL*) to the
 /// FreeTDS driver's connection attributes. A key the driver cannot honour (named pipes, strict
 /// encryption, an unknown key) is refused with an EDatabaseError naming the key, never
-/// dropped; messages never show a value that may be a password.
+/// dropped; messages never show a value that may be a password. A named instance without a
+/// port is left to be looked up within the login time-out (to the driver when there is none).
 OdbcTarget SqlServerTarget(const InitString& init, const QString& provider);
 
 /// Maps the init string of the ODBC provider (MSDASQL): its Extended Properties (or DSN from
