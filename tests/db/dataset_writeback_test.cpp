@@ -292,6 +292,54 @@ INSTANTIATE_TEST_SUITE_P(
                           "The audit log cannot be changed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The file taken away under an open session: the engine refuses the write, the message says
+// why, and the change stays in the record for when the file is back.
+struct GoneCase {
+  const char* name;
+  bool restorable;  ///< moved away (and back again), or deleted for good
+};
+void PrintTo(const GoneCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DatabaseGone : public WriteBack, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(DatabaseGone, PostSaysSoAndKeepsTheChange) {
+  const QString moved = file.Folder() + QStringLiteral("/moved.db");
+  const std::string expected = "The database file '" + file.Path().toStdString() +
+                               "' is no longer there: it was moved or deleted while open";
+  c->audit->SetRecNo(2);
+  c->audit->Edit();
+  c->login->SetValue(db::Variant("mine"));
+  if (GetParam().restorable)
+    ASSERT_TRUE(QFile::rename(file.Path(), moved));
+  else
+    ASSERT_TRUE(QFile::remove(file.Path()));
+  EXPECT_EQ(MessageOf([&] { c->audit->Post(); }), expected);
+  EXPECT_EQ(c->audit->State(), db::TDataSetState::dsEdit);
+  EXPECT_EQ(Str(c->login->AsString()), "mine");
+  EXPECT_EQ(c->audit->RecNo(), 2);
+  c->audit->Cancel();
+  c->audit->Append();
+  c->login->SetValue(db::Variant("new"));
+  EXPECT_EQ(MessageOf([&] { c->audit->Post(); }), expected);
+  EXPECT_EQ(c->audit->State(), db::TDataSetState::dsInsert);
+  EXPECT_EQ(Str(c->login->AsString()), "new");
+  if (!GetParam().restorable) return;
+  // Back in its place, the same change goes through.
+  ASSERT_TRUE(QFile::rename(moved, file.Path()));
+  c->audit->Post();
+  EXPECT_EQ(c->audit->State(), db::TDataSetState::dsBrowse);
+  const Rows rows = file.Rows(kSelectAll);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[3][1], S("new"));
+  EXPECT_EQ(rows[1][1], S("petrova"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, DatabaseGone,
+                         ::testing::Values(GoneCase{"Moved", true}, GoneCase{"Deleted", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ReadOnlyCase {
   const char* name;
   QString sql;
