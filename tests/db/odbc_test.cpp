@@ -1,5 +1,7 @@
-// The ODBC driver through the real driver manager: the SQLite ODBC driver for statements and
-// results, the FreeTDS driver for connecting to a server that is not there.
+// The ODBC driver through the real driver manager, where it goes beyond what every driver
+// promises (driver_contract_test.cpp): the SQLite ODBC driver for block fetches, long values
+// and column descriptions; the FreeTDS driver against a server that is not there and against
+// the scripted peer.
 
 #include "db/DataLink.h"
 #include "db/DbMessages.h"
@@ -8,6 +10,7 @@
 #include "db/odbc/OdbcDriver.h"
 #include "db/odbc/PlainSelect.h"
 #include "support/ErrorOf.h"
+#include "support/TdsPeer.h"
 #include "support/TempDb.h"
 
 #include <gtest/gtest.h>
@@ -22,27 +25,22 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <mutex>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace db {
-void PrintTo(const Variant& v, std::ostream* os) {
-  *os << v.TypeName() << ' ' << (v.IsNull() ? std::string("NULL") : v.ToString().toStdString());
-}
-}  // namespace db
-
 namespace {
 
 using db::DateTime;
-using db::EDatabaseError;
 using db::Variant;
 
+using testsupport::ClosedPort;
 using testsupport::ErrorOf;
+using testsupport::HoldsUtf16;
+using testsupport::LoopbackPeer;
+using testsupport::Tokens;
 
 /// A fresh SQLite file opened through the driver manager with the SQLite3 ODBC driver.
 class SqliteOdbc : public ::testing::Test {
@@ -52,39 +50,10 @@ class SqliteOdbc : public ::testing::Test {
     testsupport::MakeDb(path_, schema.c_str());
     return db::OpenOdbc(QStringLiteral("Driver=SQLite3;Database=") + path_, 5, 5);
   }
-  int64_t Count(db::Driver& d, const char* sql, const db::Params& params = {}) {
-    auto rows = d.OpenRowSet(QString::fromUtf8(sql), params);
-    EXPECT_EQ(rows->RowCount(), 1u);
-    return rows->Data(0).Int(0);
-  }
 
   testsupport::TempDir dir_;
   QString path_;
 };
-
-// ---- parameters
-
-struct ParamCase {
-  const char* name;
-  const char* type;
-  Variant value;
-};
-
-void PrintTo(const ParamCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class ParamRoundTrip : public SqliteOdbc, public ::testing::WithParamInterface<ParamCase> {};
-
-TEST_P(ParamRoundTrip, ValueComesBackUnchanged) {
-  const ParamCase& c = GetParam();
-  auto d = Open(std::string("create table t (id integer primary key, v ") + c.type + ")");
-  EXPECT_EQ(d->Execute(QStringLiteral("insert into t (v) values (?)"), {c.value}), 1);
-  EXPECT_EQ(d->Execute(QStringLiteral("insert into t (v) values ('other')"), {}), 1);
-  auto rows = d->OpenRowSet(QStringLiteral("select id, v from t where v = ?"), {c.value});
-  ASSERT_EQ(rows->RowCount(), 1u);
-  EXPECT_EQ(rows->Data(1).Get(0), c.value);
-}
 
 QString LongMixedText() {
   QString s;
@@ -92,73 +61,7 @@ QString LongMixedText() {
   return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ParamRoundTrip,
-    ::testing::Values(
-        ParamCase{"Cyrillic", "varchar(64)",
-                  Variant(QStringLiteral("Съешь же ещё этих мягких французских булок"))},
-        ParamCase{"QuotePercentUnderscoreBracket", "varchar(64)",
-                  Variant(QStringLiteral("it's 100% _a_ [x] \"q\"; -- /*"))},
-        ParamCase{"Empty", "varchar(8)", Variant(QString(""))},
-        ParamCase{"BeyondTheBasicPlane", "varchar(16)", Variant(QStringLiteral("a😀b"))},
-        ParamCase{"LongText", "text", Variant(LongMixedText())},
-        ParamCase{"BigInteger", "integer", Variant(int64_t{9007199254740993})},
-        ParamCase{"NegativeInteger", "integer", Variant(-42)},
-        ParamCase{"Float", "float", Variant(3.25)},
-        ParamCase{"DateTimeWithMilliseconds", "datetime",
-                  Variant(DateTime::FromParts(2024, 2, 29, 23, 59, 58, 123))}),
-    [](const ::testing::TestParamInfo<ParamCase>& info) { return std::string(info.param.name); });
-
-TEST_F(SqliteOdbc, TextInAParameterIsDataNotSql) {
-  auto d = Open(
-      "create table t (v varchar(32)); insert into t values ('it''s'), ('50%'), "
-      "('a_b'), ('[x]'), ('plain')");
-  for (const char* v : {"it's", "50%", "a_b", "[x]"})
-    EXPECT_EQ(Count(*d, "select count(*) from t where v = ?", {Variant(v)}), 1) << v;
-  EXPECT_EQ(Count(*d, "select count(*) from t where v = ?", {Variant("' or '1'='1")}), 0);
-  EXPECT_EQ(Count(*d, "select count(*) from t"), 5);
-}
-
-TEST_F(SqliteOdbc, NullParametersAreNullsAndNotEmpty) {
-  auto d = Open("create table t (i int, s varchar(10), d datetime)");
-  EXPECT_EQ(d->Execute(QStringLiteral("insert into t values (?, ?, ?)"),
-                       {Variant(), Variant(), Variant()}),
-            1);
-  EXPECT_EQ(d->Execute(QStringLiteral("insert into t values (?, ?, ?)"),
-                       {Variant(1), Variant(QString("")), Variant()}),
-            1);
-  auto rows = d->OpenRowSet(QStringLiteral("select i, s, d from t where ? is null order by i"),
-                            {Variant()});
-  ASSERT_EQ(rows->RowCount(), 2u);
-  for (int c = 0; c < 3; ++c) EXPECT_TRUE(rows->Data(c).IsNull(0)) << c;
-  EXPECT_FALSE(rows->Data(1).IsNull(1));
-  EXPECT_EQ(rows->Data(1).Text(1), QString(""));
-  EXPECT_EQ(Count(*d, "select count(*) from t where s = ?", {Variant()}), 0);
-  EXPECT_EQ(Count(*d, "select count(*) from t where s is null"), 1);
-}
-
 // ---- statements and results
-
-TEST_F(SqliteOdbc, ExecuteReturnsTheRowsTouched) {
-  auto d =
-      Open("create table t (k int, v varchar(8)); insert into t values (1,'a'),(2,'b'),(3,'c')");
-  EXPECT_EQ(
-      d->Execute(QStringLiteral("update t set v = ? where k < ?"), {Variant("z"), Variant(3)}), 2);
-  EXPECT_EQ(
-      d->Execute(QStringLiteral("update t set v = ? where k > ?"), {Variant("y"), Variant(9)}), 0);
-  EXPECT_EQ(d->Execute(QStringLiteral("insert into t values (?, ?)"), {Variant(4), Variant("d")}),
-            1);
-  EXPECT_EQ(d->Execute(QStringLiteral("delete from t where v = ?"), {Variant("z")}), 2);
-  EXPECT_EQ(Count(*d, "select count(*) from t"), 2);
-}
-
-TEST_F(SqliteOdbc, AStatementWithoutRowsIsNoResultSetButStillRuns) {
-  auto d = Open("create table t (v varchar(8)); insert into t values ('a'), ('b')");
-  const QString message =
-      ErrorOf([&] { d->OpenRowSet(QStringLiteral("update t set v = ?"), {Variant("q")}); });
-  EXPECT_EQ(message, QString::fromLatin1(db::msg::kNoResultSet));
-  EXPECT_EQ(Count(*d, "select count(*) from t where v = 'q'"), 2);
-}
 
 TEST_F(SqliteOdbc, FailuresCarryTheDriversTextAndState) {
   auto d = Open("create table t (v int)");
@@ -252,38 +155,6 @@ TEST_F(SqliteOdbc, ColumnsAreDescribed) {
   EXPECT_EQ(rows->Data(5).Text(0), QStringLiteral("u!"));
 }
 
-TEST_F(SqliteOdbc, TransactionsCommitAndRollBack) {
-  auto d = Open("create table t (v int)");
-  d->BeginTransaction();
-  d->Execute(QStringLiteral("insert into t values (?)"), {Variant(1)});
-  d->Rollback();
-  EXPECT_EQ(Count(*d, "select count(*) from t"), 0);
-  d->BeginTransaction();
-  EXPECT_TRUE(ErrorOf([&] { d->BeginTransaction(); }).contains(QLatin1String("already active")));
-  d->Execute(QStringLiteral("insert into t values (?)"), {Variant(2)});
-  d->Commit();
-  EXPECT_EQ(Count(*d, "select count(*) from t"), 1);
-  EXPECT_TRUE(ErrorOf([&] { d->Commit(); }).contains(QLatin1String("No transaction")));
-  // The rows written in autocommit again reach the file at once.
-  d->Execute(QStringLiteral("insert into t values (3)"), {});
-  EXPECT_NO_THROW(testsupport::ExecOn(path_, "insert into t values (4)"));
-  EXPECT_EQ(Count(*d, "select count(*) from t"), 3);
-}
-
-TEST_F(SqliteOdbc, OneOfSeveralEqualRowsIsWritten) {
-  auto d = Open("create table d (v varchar(8)); insert into d values ('dup'), ('dup'), ('x')");
-  EXPECT_EQ(d->QuoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
-  const QString table = d->QuoteIdentifier(QStringLiteral("d"));
-  const QString v = d->QuoteIdentifier(QStringLiteral("v"));
-  EXPECT_EQ(
-      d->Execute(d->UpdateOneRowSql(table, v + QStringLiteral(" = ?"), v + QStringLiteral(" = ?")),
-                 {Variant("new"), Variant("dup")}),
-      1);
-  EXPECT_EQ(Count(*d, "select count(*) from d where v = 'dup'"), 1);
-  EXPECT_EQ(d->Execute(d->DeleteOneRowSql(table, v + QStringLiteral(" = ?")), {Variant("dup")}), 1);
-  EXPECT_EQ(Count(*d, "select count(*) from d"), 2);
-}
-
 // ---- which statements name their base table
 
 struct SelectCase {
@@ -344,306 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"create table #x (a int) select * from #x", "", ""},
         SelectCase{"select * from t where a = 'unclosed", "", ""}));
 
-// ---- FreeTDS against a server that is not there
-
-/// A port on 127.0.0.1 that nobody listens on (asked of the system, then let go).
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-/// The token stream of a server's answer, built the way TDS 7.4 lays it out.
-class Tokens {
- public:
-  const std::vector<unsigned char>& Bytes() const { return b_; }
-  Tokens& Done(uint16_t status, uint64_t count, unsigned char token = 0xFD) {
-    U8(token);
-    U16(status);
-    U16(0xC1);  // the command: SELECT; FreeTDS does not look at it
-    for (int i = 0; i < 8; ++i) U8(static_cast<unsigned char>(count >> (8 * i)));
-    return *this;
-  }
-  /// Columns named with a leading '$' are nvarchar(100), the others int.
-  Tokens& Columns(std::initializer_list<const char*> names) {
-    U8(0x81);
-    U16(static_cast<uint16_t>(names.size()));
-    kinds_.clear();
-    for (const char* name : names) {
-      const bool text = name[0] == '$';
-      kinds_.push_back(text);
-      U16(0);  // user type (4 bytes)
-      U16(0);
-      U16(0x0001);  // nullable
-      if (text) {
-        U8(0xE7);
-        U16(200);
-        for (unsigned char c : {0x09, 0x04, 0xD0, 0x00, 0x34}) U8(c);  // a Latin1 collation
-      } else {
-        U8(0x26);  // INTN, 4 bytes, so that a NULL can be sent
-        U8(4);
-      }
-      BVarchar(QString::fromUtf8(text ? name + 1 : name));
-    }
-    return *this;
-  }
-  /// One row; a null pointer is a NULL, texts for text columns, decimal digits for ints.
-  Tokens& Row(std::initializer_list<const char*> values) {
-    U8(0xD1);
-    size_t i = 0;
-    for (const char* v : values) {
-      const bool text = kinds_[i++];
-      if (text && v == nullptr) {
-        U16(0xFFFF);
-      } else if (text) {
-        const QString s = QString::fromUtf8(v);
-        U16(static_cast<uint16_t>(s.size() * 2));
-        Utf16(s);
-      } else if (v == nullptr) {
-        U8(0);
-      } else {
-        U8(4);
-        const uint32_t n = static_cast<uint32_t>(std::atoi(v));
-        for (int k = 0; k < 4; ++k) U8(static_cast<unsigned char>(n >> (8 * k)));
-      }
-    }
-    return *this;
-  }
-  Tokens& Error(uint32_t number, const char* text) {
-    Tokens body;
-    for (int k = 0; k < 4; ++k) body.U8(static_cast<unsigned char>(number >> (8 * k)));
-    body.U8(1);   // state
-    body.U8(16);  // class: an error
-    const QString message = QString::fromUtf8(text);
-    body.U16(static_cast<uint16_t>(message.size()));
-    body.Utf16(message);
-    body.BVarchar(QStringLiteral("peer"));
-    body.BVarchar(QString());
-    for (int k = 0; k < 4; ++k) body.U8(k == 0 ? 1 : 0);  // line
-    U8(0xAA);
-    U16(static_cast<uint16_t>(body.b_.size()));
-    b_.insert(b_.end(), body.b_.begin(), body.b_.end());
-    return *this;
-  }
-  Tokens& LoginAck() {
-    Tokens body;
-    body.U8(1);
-    for (unsigned char c : {0x74, 0x00, 0x00, 0x04}) body.U8(c);
-    body.BVarchar(QStringLiteral("Microsoft SQL Server"));
-    for (unsigned char c : {16, 0, 0x10, 0x00}) body.U8(c);
-    U8(0xAD);
-    U16(static_cast<uint16_t>(body.b_.size()));
-    b_.insert(b_.end(), body.b_.begin(), body.b_.end());
-    return Done(0, 0);
-  }
-
- private:
-  void U8(unsigned char c) { b_.push_back(c); }
-  void U16(uint16_t v) {
-    U8(static_cast<unsigned char>(v & 0xFF));
-    U8(static_cast<unsigned char>(v >> 8));
-  }
-  void Utf16(const QString& s) {
-    for (QChar c : s) U16(c.unicode());
-  }
-  void BVarchar(const QString& s) {
-    U8(static_cast<unsigned char>(s.size()));
-    Utf16(s);
-  }
-
-  std::vector<unsigned char> b_;
-  std::vector<bool> kinds_;
-};
-
-/// Whether raw bytes hold `text` as UTF-16LE (at any alignment).
-bool HoldsUtf16(const std::vector<unsigned char>& bytes, const QString& text) {
-  std::vector<unsigned char> needle;
-  for (QChar c : text) {
-    needle.push_back(static_cast<unsigned char>(c.unicode() & 0xFF));
-    needle.push_back(static_cast<unsigned char>(c.unicode() >> 8));
-  }
-  return std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) != bytes.end();
-}
-
-/// A loopback peer for the FreeTDS driver: silent (it accepts and never answers); one that
-/// answers the pre-login, reads the login and hangs up; or one that logs the client in and
-/// answers each request with the tokens a script gives for it.
-class LoopbackPeer {
- public:
-  enum class Mode { Silent, ReadLogin, Scripted };
-  struct Login {
-    QString user, password, app, database;
-  };
-  /// A request: 0x01 a batch (its text), 0x03 a procedure call (its bytes).
-  struct Request {
-    unsigned char type;
-    QString text;
-    std::vector<unsigned char> bytes;
-  };
-  using Script = std::function<Tokens(const Request&)>;
-
-  /// A script's empty answer is no answer at all; with `answerCancel` false, a cancel goes
-  /// unanswered too.
-  explicit LoopbackPeer(Mode mode, Script script = nullptr, bool answerCancel = true)
-      : mode_(mode), script_(std::move(script)), answerCancel_(answerCancel) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    ::listen(listen_, 4);
-    socklen_t len = sizeof(a);
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~LoopbackPeer() {
-    stop_ = true;
-    thread_.join();
-    for (int fd : held_) ::close(fd);
-    ::close(listen_);
-  }
-  int Port() const { return port_; }
-  std::optional<Login> Captured() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return login_;
-  }
-  std::vector<Request> Requests() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-  }
-
- private:
-  bool Wait(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    while (!stop_) {
-      const int r = ::poll(&p, 1, 50);
-      if (r > 0) return true;
-      if (r < 0) return false;
-    }
-    return false;
-  }
-  bool ReadExact(int fd, unsigned char* out, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-      if (!Wait(fd)) return false;
-      const ssize_t r = ::recv(fd, out + got, n - got, 0);
-      if (r <= 0) return false;
-      got += static_cast<size_t>(r);
-    }
-    return true;
-  }
-  // One TDS message: its packets' payloads up to the one marked last.
-  bool ReadMessage(int fd, unsigned char& type, std::vector<unsigned char>& payload) {
-    payload.clear();
-    for (;;) {
-      unsigned char header[8];
-      if (!ReadExact(fd, header, 8)) return false;
-      type = header[0];
-      const size_t length = (size_t{header[2]} << 8) | header[3];
-      if (length < 8) return false;
-      const size_t at = payload.size();
-      payload.resize(at + length - 8);
-      if (!ReadExact(fd, payload.data() + at, length - 8)) return false;
-      if (header[1] & 0x01) return true;
-    }
-  }
-  static void Send(int fd, const std::vector<unsigned char>& tokens) {
-    std::vector<unsigned char> packet = {0x04, 0x01, 0, 0, 0, 0, 1, 0};
-    packet.insert(packet.end(), tokens.begin(), tokens.end());
-    packet[2] = static_cast<unsigned char>(packet.size() >> 8);
-    packet[3] = static_cast<unsigned char>(packet.size() & 0xFF);
-    ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
-  }
-  static QString Field(const std::vector<unsigned char>& login, int index, bool scrambled) {
-    const size_t at = 36 + 4 * static_cast<size_t>(index);
-    const size_t offset = login[at] | (login[at + 1] << 8);
-    const size_t chars = login[at + 2] | (login[at + 3] << 8);
-    std::u16string text;
-    for (size_t i = 0; i < chars; ++i) {
-      unsigned char lo = login[offset + 2 * i], hi = login[offset + 2 * i + 1];
-      if (scrambled) {
-        // The login hides the password by swapping each byte's halves and xor-ing with 0xA5.
-        lo = static_cast<unsigned char>(((lo ^ 0xA5) >> 4) | (((lo ^ 0xA5) & 0x0F) << 4));
-        hi = static_cast<unsigned char>(((hi ^ 0xA5) >> 4) | (((hi ^ 0xA5) & 0x0F) << 4));
-      }
-      text += static_cast<char16_t>(lo | (hi << 8));
-    }
-    return QString::fromStdU16String(text);
-  }
-  void Answer(int fd) {
-    unsigned char type = 0;
-    std::vector<unsigned char> payload;
-    while (ReadMessage(fd, type, payload)) {
-      if (type == 0x06) {  // attention: the client cancels what runs
-        if (answerCancel_) Send(fd, Tokens().Done(0x20, 0).Bytes());
-        continue;
-      }
-      Request request{type, QString(), payload};
-      if (type == 0x01 && payload.size() >= 4) {
-        const size_t headers = payload[0] | (payload[1] << 8) | (payload[2] << 16);
-        for (size_t i = headers; i + 1 < payload.size(); i += 2)
-          request.text += QChar(static_cast<char16_t>(payload[i] | (payload[i + 1] << 8)));
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back(request);
-      }
-      const Tokens answer = script_(request);
-      if (!answer.Bytes().empty()) Send(fd, answer.Bytes());
-    }
-  }
-  void Serve() {
-    while (Wait(listen_)) {
-      const int fd = ::accept(listen_, nullptr, nullptr);
-      if (fd < 0) return;
-      if (mode_ == Mode::Silent) {
-        held_.push_back(fd);
-        continue;
-      }
-      unsigned char type = 0;
-      std::vector<unsigned char> payload;
-      if (ReadMessage(fd, type, payload) && type == 0x12) {
-        // Pre-login answer: a version, and "encryption not supported".
-        const unsigned char answer[] = {0x04, 0x01, 0x00, 26,   0, 0, 1, 0,  //
-                                        0x00, 0x00, 11,   0x00, 6,           // VERSION
-                                        0x01, 0x00, 17,   0x00, 1,           // ENCRYPTION
-                                        0xFF, 14,   0,    0,    0, 0, 0, 2};
-        ::send(fd, answer, sizeof(answer), MSG_NOSIGNAL);
-        if (ReadMessage(fd, type, payload) && type == 0x10 && payload.size() > 72) {
-          {
-            std::lock_guard<std::mutex> lock(mutex_);
-            login_ = Login{Field(payload, 1, false), Field(payload, 2, true),
-                           Field(payload, 3, false), Field(payload, 8, false)};
-          }
-          if (mode_ == Mode::Scripted) {
-            Send(fd, Tokens().LoginAck().Bytes());
-            Answer(fd);
-          }
-        }
-      }
-      ::close(fd);
-    }
-  }
-
-  Mode mode_;
-  Script script_;
-  bool answerCancel_ = true;
-  int listen_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::vector<int> held_;
-  std::mutex mutex_;
-  std::optional<Login> login_;
-  std::vector<Request> requests_;
-  std::thread thread_;
-};
+// ---- FreeTDS against a server that is not there, or a scripted one
 
 class FreeTdsLogin : public ::testing::Test {
  protected:

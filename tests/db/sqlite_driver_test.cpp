@@ -1,5 +1,6 @@
-// The embedded engine's session: opening, failures with the engine's own text, row counts,
-// transactions, column descriptions and values.
+// The embedded engine's session where it goes beyond what every driver promises
+// (driver_contract_test.cpp): opening a file, failures with the engine's own text, column
+// descriptions from declared types, and values.
 #include "support/ErrorOf.h"
 #include "support/TempDb.h"
 
@@ -117,22 +118,6 @@ TEST_F(SqliteDriver, ValuesKeepNullApartFromEmptyAndReadDates) {
   EXPECT_TRUE(rows->Data(2).IsNull(2));
 }
 
-TEST_F(SqliteDriver, ParametersRoundTrip) {
-  auto driver = db::OpenSqlite(path_);
-  const db::DateTime when = db::DateTime::FromParts(2023, 12, 31, 23, 59, 58, 7);
-  driver->Execute(QStringLiteral("insert into J4Protocol(EvDate, Login, Amount, LogText) "
-                                 "values (?, ?, ?, ?)"),
-                  {when, QStringLiteral("Сидоров"), 1.25, db::Variant()});
-  const auto rows = driver->OpenRowSet(
-      QStringLiteral("select EvDate, Login, Amount, LogText from J4Protocol where Login = ?"),
-      {QStringLiteral("Сидоров")});
-  ASSERT_EQ(rows->RowCount(), 1u);
-  EXPECT_EQ(rows->Data(0).Date(0), when);
-  EXPECT_EQ(rows->Data(1).Text(0), "Сидоров");
-  EXPECT_DOUBLE_EQ(rows->Data(2).Float(0), 1.25);
-  EXPECT_TRUE(rows->Data(3).IsNull(0));
-}
-
 TEST_F(SqliteDriver, ValueThatIsNoDateNamesColumnAndValue) {
   auto driver = db::OpenSqlite(path_);
   const auto first = [&] {
@@ -145,56 +130,12 @@ TEST_F(SqliteDriver, ValueThatIsNoDateNamesColumnAndValue) {
   EXPECT_EQ(Message(first), "Column 'EvDate': '-5' is not a valid date and time");
 }
 
-TEST_F(SqliteDriver, ExecuteGivesTheRowsTouched) {
+TEST_F(SqliteDriver, ExecuteOfABatchGivesTheRowsTouched) {
+  testsupport::ExecOn(path_, "create table Other(x int)");
   auto driver = db::OpenSqlite(path_);
-  EXPECT_EQ(
-      driver->Execute(QStringLiteral("update J4Protocol set Flag = 1 where Login is not null"), {}),
-      2);
-  EXPECT_EQ(driver->Execute(QStringLiteral("create table Other(x int)"), {}), 0);
-  EXPECT_EQ(driver->Execute(QStringLiteral("delete from J4Protocol where Login = ?"),
-                            {QStringLiteral("nobody")}),
-            0);
   EXPECT_EQ(driver->Execute(
                 QStringLiteral("insert into Other values (1) insert into Other values (2)"), {}),
             2);
-}
-
-TEST_F(SqliteDriver, OneRowOfIdenticalRows) {
-  testsupport::ExecOn(path_, "create table Twins(v int); insert into Twins values (5), (5), (5)");
-  auto driver = db::OpenSqlite(path_);
-  const QString table = driver->QuoteIdentifier(QStringLiteral("Twins"));
-  const QString v = driver->QuoteIdentifier(QStringLiteral("v"));
-  EXPECT_EQ(driver->Execute(driver->UpdateOneRowSql(table, v + QStringLiteral(" = ?"),
-                                                    v + QStringLiteral(" = ?")),
-                            {6, 5}),
-            1);
-  EXPECT_EQ(driver->Execute(driver->DeleteOneRowSql(table, v + QStringLiteral(" = ?")), {5}), 1);
-  const auto rows = driver->OpenRowSet(QStringLiteral("select v from Twins order by v"), {});
-  ASSERT_EQ(rows->RowCount(), 2u);
-  EXPECT_EQ(rows->Data(0).Int(0), 5);
-  EXPECT_EQ(rows->Data(0).Int(1), 6);
-}
-
-TEST_F(SqliteDriver, QuoteIdentifierDoublesQuotes) {
-  auto driver = db::OpenSqlite(path_);
-  EXPECT_EQ(driver->QuoteIdentifier(QStringLiteral("a\"b")), "\"a\"\"b\"");
-}
-
-TEST_F(SqliteDriver, TransactionsCommitAndRollBack) {
-  auto driver = db::OpenSqlite(path_);
-  auto other = db::OpenSqlite(path_);
-  const auto count = [&] {
-    return other->OpenRowSet(QStringLiteral("select count(*) from J4Protocol"), {})->Data(0).Int(0);
-  };
-  driver->BeginTransaction();
-  driver->Execute(QStringLiteral("delete from J4Protocol"), {});
-  driver->Rollback();
-  EXPECT_EQ(count(), 3);
-  driver->BeginTransaction();
-  driver->Execute(QStringLiteral("delete from J4Protocol where Login = 'ivanov'"), {});
-  driver->Commit();
-  EXPECT_EQ(count(), 2);
-  EXPECT_EQ(Message([&] { driver->Commit(); }), "cannot commit - no transaction is active");
 }
 
 TEST_F(SqliteDriver, BatchWithoutRowsIsNoResultSet) {
