@@ -25,7 +25,11 @@ class Driver {
   /// "CommandText does not return a result set". What ran before a failing statement stays.
   virtual std::unique_ptr<RowSet> OpenRowSet(const QString& batch, const Params& params) = 0;
 
-  /// Runs one statement with positional '?' parameters; returns the number of rows it touched.
+  /// Runs a statement with positional '?' parameters and returns the number of rows it
+  /// touched. Given a batch, the count is that of its last INSERT, UPDATE or DELETE (0 when
+  /// it holds none), never a sum: write-back sends one statement and must see exactly its
+  /// count, and a server may report the counts of the triggers a statement fires as results
+  /// of their own before the statement's.
   virtual int64_t Execute(const QString& statement, const Params& params) = 0;
 
   virtual void BeginTransaction() = 0;

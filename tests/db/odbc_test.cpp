@@ -329,6 +329,20 @@ TEST_F(FreeTdsScripted, RowCountsBeforeTheFirstRowsArePassedOverAndTheRestDraine
   EXPECT_EQ(d->Execute(QStringLiteral("update t set v = 1"), {}), 3);
 }
 
+TEST_F(FreeTdsScripted, ExecuteOfABatchGivesTheCountOfItsLastStatement) {
+  LoopbackPeer peer(LoopbackPeer::Mode::Scripted, [](const LoopbackPeer::Request& r) {
+    if (Has(r, "insert into t")) return Tokens().Done(0x11, 3).Done(0x11, 5).Done(0x10, 2);
+    if (Has(r, "create table")) return Tokens().Done(0x11, 4).Done(0x00, 0);
+    return Tokens().Done(0, 0);
+  });
+  auto d = Connect(peer);
+  EXPECT_EQ(d->Execute(QStringLiteral("insert into t values (1) update t set v = 2 "
+                                      "delete from t where v = 3"),
+                       {}),
+            2);
+  EXPECT_EQ(d->Execute(QStringLiteral("update t set v = 1 create table u (x int)"), {}), 4);
+}
+
 TEST_F(FreeTdsScripted, ServerErrorsCarryTheServersText) {
   LoopbackPeer peer(LoopbackPeer::Mode::Scripted, [](const LoopbackPeer::Request& r) {
     if (Has(r, "nosuch")) return Tokens().Error(208, "Invalid object name 'nosuch'.").Done(0x02, 0);

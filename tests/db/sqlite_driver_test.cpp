@@ -130,12 +130,25 @@ TEST_F(SqliteDriver, ValueThatIsNoDateNamesColumnAndValue) {
   EXPECT_EQ(Message(first), "Column 'EvDate': '-5' is not a valid date and time");
 }
 
-TEST_F(SqliteDriver, ExecuteOfABatchGivesTheRowsTouched) {
-  testsupport::ExecOn(path_, "create table Other(x int)");
+TEST_F(SqliteDriver, ExecuteOfABatchGivesTheCountOfItsLastInsertUpdateOrDelete) {
+  testsupport::ExecOn(path_,
+                      "create table Other(x int); create table Log(x int);"
+                      "create trigger Logged after update on Other"
+                      " begin insert into Log values (new.x); insert into Log values (old.x); end");
   auto driver = db::OpenSqlite(path_);
-  EXPECT_EQ(driver->Execute(
-                QStringLiteral("insert into Other values (1) insert into Other values (2)"), {}),
+  const auto execute = [&](const char* batch) {
+    return driver->Execute(QString::fromUtf8(batch), {});
+  };
+  EXPECT_EQ(execute("insert into Other values (1) insert into Other values (2)"), 1);
+  EXPECT_EQ(execute("insert into Other values (3), (4), (5) update Other set x = 9 where x < 3"),
             2);
+  // A statement that reports no count leaves the last one; a count of none is one.
+  EXPECT_EQ(execute("update Other set x = 8 where x = 9 create table More(y int)"), 2);
+  EXPECT_EQ(execute("update Other set x = 7 where x = 8 update Other set x = 1 where x = 100"), 0);
+  EXPECT_EQ(execute("create table Third(z int)"), 0);
+  // The rows a trigger writes are not the statement's.
+  EXPECT_EQ(execute("update Other set x = 6 where x = 7"), 2);
+  EXPECT_EQ(driver->OpenRowSet(QStringLiteral("select count(*) from Log"), {})->Data(0).Int(0), 16);
 }
 
 TEST_F(SqliteDriver, BatchWithoutRowsIsNoResultSet) {

@@ -108,14 +108,12 @@ SqliteSession::Outcome SqliteSession::Run(const QString& batch, const Params& pa
       continue;
     }
     auto statement = prepare(s.body);
-    const int64_t before = sqlite3_total_changes64(db_);
     if (wantRows && !outcome.rows && statement->ColumnCount() > 0)
       outcome.rows = ReadRowSet(db_, statement->Handle());
     else
       statement->Run();  // later results are passed over, as the server's client does
-    // sqlite3_changes64 keeps the count of the last insert, update or delete; a statement that
-    // changed nothing leaves the total as it was.
-    if (sqlite3_total_changes64(db_) != before) outcome.changes += sqlite3_changes64(db_);
+    // The engine's own count of the statement, not of the triggers it fired.
+    if (s.countsRows) outcome.changes = sqlite3_changes64(db_);
   }
   return outcome;
 }

@@ -29,7 +29,7 @@ class SqliteSession : public Driver {
  private:
   struct Outcome {
     std::unique_ptr<RowSet> rows;
-    int64_t changes = 0;
+    int64_t changes = 0;  ///< the count of the last INSERT, UPDATE or DELETE
   };
   /// Runs every statement of the batch; keeps the first set of rows when `wantRows`.
   Outcome Run(const QString& batch, const Params& params, bool wantRows);

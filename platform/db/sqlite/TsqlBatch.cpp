@@ -105,16 +105,14 @@ std::vector<BatchStatement> ParseBatch(const QString& batch) {
   // First the statements as ranges of tokens, split at statement keywords and ';'.
   struct Range {
     int from, to;
-    bool isIf;
+    int first;  // the statement's keyword
   };
   std::vector<Range> ranges;
   std::vector<int> significant;  // indexes of the current statement's non-blank tokens
   int start = 0;
   int depth = 0;
   const auto close = [&](int end) {
-    if (!significant.empty())
-      ranges.push_back(
-          Range{start, end, WordIs(text, tokens[static_cast<size_t>(significant.front())], "if")});
+    if (!significant.empty()) ranges.push_back(Range{start, end, significant.front()});
     significant.clear();
     start = end;
   };
@@ -139,15 +137,16 @@ std::vector<BatchStatement> ParseBatch(const QString& batch) {
   std::vector<BatchStatement> statements;
   BatchStatement pending;
   for (const Range& r : ranges) {
-    if (!r.isIf) {
+    const Token& keyword = tokens[static_cast<size_t>(r.first)];
+    if (!WordIs(text, keyword, "if")) {
       pending.body = Translate(text, tokens, r.from, r.to);
+      pending.countsRows = WordIs(text, keyword, "insert") || WordIs(text, keyword, "update") ||
+                           WordIs(text, keyword, "delete");
       statements.push_back(std::move(pending));
       pending = BatchStatement();
       continue;
     }
-    int from = r.from;
-    while (!WordIs(text, tokens[static_cast<size_t>(from)], "if")) ++from;
-    SqlText condition = Translate(text, tokens, from + 1, r.to);
+    SqlText condition = Translate(text, tokens, r.first + 1, r.to);
     if (condition.sql.trimmed().isEmpty())
       throw EDatabaseError(QStringLiteral("Incorrect syntax near 'if': no condition."));
     condition.sql = "SELECT CASE WHEN " + condition.sql + " THEN 1 ELSE 0 END";

@@ -17,6 +17,8 @@ struct SqlText {
 struct BatchStatement {
   std::vector<SqlText> conditions;
   SqlText body;
+  /// An INSERT, UPDATE or DELETE: a statement that reports the rows it touched.
+  bool countsRows = false;
 };
 
 /// Splits a batch of the server's dialect into its statements and translates each into
