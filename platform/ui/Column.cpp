@@ -50,8 +50,10 @@ void TColumn::SetWidth(int width) {
 int TColumn::DefaultWidth() const {
   const db::TField* f = Field();
   const int chars = f != nullptr ? f->DisplayWidth() : 10;
+  // Characters are counted in digits, as the platform does: an average letter is narrower
+  // than a digit, and a date-time is mostly digits.
   const QFontMetrics cell(grid_->font());
-  int w = chars * cell.averageCharWidth() + 4;
+  int w = chars * cell.horizontalAdvance(QLatin1Char('0')) + 4;
   const QFontMetrics title(grid_->TitleFont());
   w = std::max(w, title.horizontalAdvance(title_.Caption()) + 4);
   return w;

@@ -54,7 +54,7 @@ class TColumn : public QObject {
   int Width() const;
   void SetWidth(int width);
   bool HasStoredWidth() const { return width_ > 0; }
-  /// Room for the field's DisplayWidth in characters of the grid's font, at least the title.
+  /// Room for the field's DisplayWidth in digits of the grid's font, at least the title.
   int DefaultWidth() const;
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);

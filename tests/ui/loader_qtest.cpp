@@ -187,14 +187,14 @@ void LoaderTest::columns() {
   QCOMPARE(columns[8]->Width(), 1024);
   QCOMPARE(form->DBGrid1->columnWidth(8), 1024);
   QCOMPARE(columns[2]->PickList(), QStringList{QString()});
-  // Default widths: the display width in characters of the cell font, at least the title.
+  // Default widths: the display width in digits of the cell font, at least the title.
   const QFontMetrics cells(form->DBGrid1->font());
   const QFontMetrics title(form->DBGrid1->TitleFont());
   QVERIFY(!columns[0]->HasStoredWidth());
-  QCOMPARE(columns[0]->Width(), std::max(18 * cells.averageCharWidth() + 4,
+  QCOMPARE(columns[0]->Width(), std::max(18 * cells.horizontalAdvance(QLatin1Char('0')) + 4,
                                          title.horizontalAdvance(QStringLiteral("Время")) + 4));
   QCOMPARE(columns[5]->Width(),
-           std::max(10 * cells.averageCharWidth() + 4,
+           std::max(10 * cells.horizontalAdvance(QLatin1Char('0')) + 4,
                     title.horizontalAdvance(QStringLiteral("ИД объекта")) + 4));
   QCOMPARE(form->DBGrid1->columnWidth(0), columns[0]->Width());
 }
