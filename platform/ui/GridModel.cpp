@@ -59,8 +59,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       if (f != nullptr) GuardPainting([&] { text = f->DisplayTextAt(index.row() + 1); });
       return OneLine(text);
     }
-    case Qt::TextAlignmentRole:
-      return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::TextAlignmentRole: {
+      // Numbers stand right-aligned, as numeric fields do by default.
+      const db::TField* f = FieldOf(index.column());
+      const bool number = f != nullptr && f->DataType() == db::TFieldType::ftInteger;
+      return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
     default:
       return {};
   }
