@@ -1,0 +1,198 @@
+// What the grid of the program's window shows: the date column wide enough for every
+// date-time of the locale, line breaks inside a cell, numbers against the right edge.
+// CTest runs this program under several locales (tests/CMakeLists.txt).
+
+#include "support/AuditDir.h"
+#include "support/TestBoxes.h"
+#include "support/Window.h"
+
+#include "db/DateTime.h"
+#include "db/DateTimeText.h"
+
+#include <QDate>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QImage>
+#include <QLocale>
+#include <QStyle>
+#include <QTest>
+#include <memory>
+
+using support::AuditRow;
+using support::Boxes;
+
+namespace {
+
+const QList<std::optional<QString>> kTexts = {"a\rb", "a\nb", "a\r\nb", "a\n\rb", "one line"};
+
+// The text's room in a cell: the text and the margins the style keeps on either side of it.
+int RoomFor(const QWidget* grid, const QString& text) {
+  const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+  return QFontMetrics(grid->font()).horizontalAdvance(text) + 2 * margin;
+}
+
+// The widest two-digit number below `limit` in the font, and the widest year of two centuries.
+int WidestBelow(const QFontMetrics& fm, int limit) {
+  int best = 0;
+  for (int v = 0; v < limit; ++v)
+    if (fm.horizontalAdvance(QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'))) >
+        fm.horizontalAdvance(QStringLiteral("%1").arg(best, 2, 10, QLatin1Char('0'))))
+      best = v;
+  return best;
+}
+
+// The date-time the locale writes widest in the grid's font: every day of a leap year at
+// every hour, with the widest minute, second and year.
+QString WidestDateTime(const QWidget* grid) {
+  const QFontMetrics fm(grid->font());
+  const int ms = WidestBelow(fm, 60);
+  auto text = [&](QDate d, int h) {
+    return db::FormatDateTime(db::DateTime::FromParts(d.year(), d.month(), d.day(), h, ms, ms));
+  };
+  int year = 1900;
+  for (int y = 1900; y < 2100; ++y)
+    if (fm.horizontalAdvance(text(QDate(y, 12, 28), 23)) >
+        fm.horizontalAdvance(text(QDate(year, 12, 28), 23)))
+      year = y;
+  QString widest;
+  for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1))
+    for (int h = 0; h < 24; ++h) {
+      const QString t = text(d, h);
+      if (fm.horizontalAdvance(t) > fm.horizontalAdvance(widest)) widest = t;
+    }
+  return widest;
+}
+
+// The columns of the pixels that differ from the cell's background, within the cell.
+std::pair<int, int> InkSpan(const QImage& cell) {
+  const QRgb background = cell.pixel(cell.width() / 2, 1);
+  int first = -1, last = -1;
+  for (int x = 0; x < cell.width(); ++x)
+    for (int y = 2; y < cell.height() - 2; ++y)
+      if (qGray(cell.pixel(x, y)) + 60 < qGray(background)) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+}  // namespace
+
+class LookTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void dateColumnHoldsTheWidestDateTime();
+  void lineBreaksInCells_data();
+  void lineBreaksInCells();
+  void numbersStandRight_data();
+  void numbersStandRight();
+
+ private:
+  QImage CellImage(int row, const QString& fieldName);
+
+  std::unique_ptr<support::AuditDir> dir_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void LookTest::init() {
+  Boxes().Reset();
+  dir_ = std::make_unique<support::AuditDir>();
+  QList<AuditRow> rows;
+  for (int i = 0; i < kTexts.size(); ++i)
+    rows << AuditRow{QStringLiteral("2026-03-01 10:00:%1").arg(i, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("u%1").arg(i + 1),
+                     1,
+                     i + 1,
+                     7,
+                     1,
+                     kTexts[i]};
+  dir_->Create(rows);
+  form_ = apptest::OpenWindow();
+  QVERIFY(form_);
+  QCOMPARE(support::ErrorTexts(), QStringList());
+}
+
+void LookTest::cleanup() {
+  form_.reset();
+  dir_.reset();
+}
+
+QImage LookTest::CellImage(int row, const QString& fieldName) {
+  ui::TDBGrid* grid = form_->DBGrid1;
+  const QModelIndex cell = grid->model()->index(row, apptest::ColumnIndex(*form_, fieldName));
+  grid->scrollTo(cell);
+  // Not the current cell, whose selection colour would stand behind the text.
+  return grid->viewport()->grab(grid->visualRect(cell)).toImage();
+}
+
+void LookTest::dateColumnHoldsTheWidestDateTime() {
+  ui::TDBGrid* grid = form_->DBGrid1;
+  const int column = apptest::ColumnIndex(*form_, "EvDate");
+  QVERIFY(!apptest::ColumnOf(*form_, "EvDate")->HasStoredWidth());
+  const QString widest = WidestDateTime(grid);
+  QVERIFY2(widest.size() >= 17, qPrintable(widest));  // a date and a time with seconds
+  const int width = grid->horizontalHeader()->sectionSize(column);
+  QVERIFY2(width >= RoomFor(grid, widest),
+           qPrintable(QStringLiteral("%1 px for \"%2\", which needs %3 px")
+                          .arg(width)
+                          .arg(widest)
+                          .arg(RoomFor(grid, widest))));
+  // The records' own date-times show whole.
+  const QString shown = grid->model()->index(1, column).data().toString();
+  QVERIFY2(shown.contains(QStringLiteral("01")) && width >= RoomFor(grid, shown),
+           qPrintable(shown));
+}
+
+void LookTest::lineBreaksInCells_data() {
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("CR") << 0 << "a b";
+  QTest::newRow("LF") << 1 << "a b";
+  QTest::newRow("CR LF is one break") << 2 << "a b";
+  QTest::newRow("LF CR is two breaks") << 3 << "a  b";
+  QTest::newRow("no break") << 4 << "one line";
+}
+
+void LookTest::lineBreaksInCells() {
+  QFETCH(int, row);
+  QFETCH(QString, shown);
+  const QModelIndex cell =
+      form_->DBGrid1->model()->index(row, apptest::ColumnIndex(*form_, "LogText"));
+  QCOMPARE(cell.data(Qt::DisplayRole).toString(), shown);
+  // The record keeps its text as it is.
+  QCOMPARE(form_->ADOQuery1->FieldByName("LogText")->ValueAt(row + 1).ToString(), *kTexts[row]);
+}
+
+void LookTest::numbersStandRight_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<bool>("right");
+  QTest::newRow("Проект") << "ProjID" << true;
+  QTest::newRow("ИД объекта") << "SmObjID" << true;
+  QTest::newRow("Пользователь") << "Login" << false;
+}
+
+void LookTest::numbersStandRight() {
+  QFETCH(QString, field);
+  QFETCH(bool, right);
+  const QModelIndex cell = form_->DBGrid1->model()->index(2, apptest::ColumnIndex(*form_, field));
+  const auto alignment = cell.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+  QCOMPARE(bool(alignment & Qt::AlignRight), right);
+  QCOMPARE(bool(alignment & Qt::AlignLeft), !right);
+  // What is drawn: the ink sits against the one edge, far from the other.
+  const QImage image = CellImage(2, field);
+  const auto [first, last] = InkSpan(image);
+  QVERIFY2(first >= 0, "nothing drawn in the cell");
+  const int toLeft = first, toRight = image.width() - 1 - last;
+  QVERIFY2(
+      right ? toRight < toLeft : toLeft < toRight,
+      qPrintable(
+          QStringLiteral("ink from %1 to %2 in %3 px").arg(first).arg(last).arg(image.width())));
+}
+
+J4_TEST_MAIN(LookTest)
+#include "app_look_qtest.moc"
