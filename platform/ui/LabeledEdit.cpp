@@ -13,9 +13,12 @@ TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), TControl(this) 
   label_->setMargin(0);
   label_->setBuddy(this);
   setFocusPolicy(Qt::StrongFocus);
-  // The user's edits; the program's go through SetText, so that a failing OnChange reaches
-  // the code that set the text.
-  connect(this, &QLineEdit::textEdited, this, [this] { Guard([this] { Changed(); }); });
+  // Every change of the text, the user's and one made through the accessibility interface
+  // (dictation, automation) alike; the program's own go through SetText, so that a failing
+  // OnChange reaches the code that set the text.
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (!settingText_) Guard([this] { Changed(); });
+  });
 }
 
 TLabeledEdit::~TLabeledEdit() {
@@ -51,7 +54,9 @@ void TLabeledEdit::SetLabelSpacing(int spacing) {
 
 void TLabeledEdit::SetText(const QString& text) {
   if (text == this->text()) return;
+  settingText_ = true;
   setText(text);
+  settingText_ = false;
   Changed();
 }
 

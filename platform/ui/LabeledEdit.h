@@ -54,6 +54,7 @@ class TLabeledEdit : public QLineEdit, public TControl {
   TLabelPosition position_ = TLabelPosition::lpAbove;
   int spacing_ = 3;
   QString lastText_;
+  bool settingText_ = false;
 };
 
 }  // namespace ui
