@@ -7,7 +7,10 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSessionManager>
+#include <QTranslator>
 #include <cstdio>
 
 namespace ui {
@@ -64,6 +67,14 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), boxes_(std::make_unique<QtMessageBoxes>()) {
   theApplication = this;
   title_ = TitleFromFileName(QCoreApplication::applicationFilePath());
+  // Qt's own words (the standard buttons, the edits' menus) in the system's language, as in
+  // every Qt program; the texts the program and the grid give stay as they are.
+  auto* qtWords = new QTranslator(this);
+  if (qtWords->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    installTranslator(qtWords);
+  else
+    delete qtWords;
   // The program ends when its main form closes or the session ends, not when the last
   // window disappears (an error box before the main form exists is such a window).
   setQuitOnLastWindowClosed(false);

@@ -46,6 +46,9 @@ void QtMessageBoxes::Error(const QString& caption, const QString& text) {
 bool QtMessageBoxes::ConfirmDelete() {
   QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
                   QStringLiteral("Delete record?"), QMessageBox::Ok | QMessageBox::Cancel);
+  // The grid's own words, the same in every language, where Qt's would be translated.
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Cancel);
   box.setWindowModality(Qt::ApplicationModal);
