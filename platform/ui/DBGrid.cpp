@@ -7,12 +7,14 @@
 #include "db/DataSource.h"
 #include "db/Field.h"
 #include "ui/Column.h"
+#include "ui/GridAccessible.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridModel.h"
 #include "ui/Guard.h"
 #include "ui/IndicatorHeader.h"
 #include "ui/TitleHeader.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -22,6 +24,11 @@
 namespace ui {
 
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), TControl(this) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(GridAccessibleFactory);
+    return true;
+  }();
+  Q_UNUSED(accessible);
   model_ = new GridModel(this);
   setModel(model_);
   auto* titles = new TitleHeader(this);
@@ -264,7 +271,15 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     Guard([&] { ApplyEditor(); });
     CloseEditor();
   }
-  QTableView::currentChanged(current, previous);
+  // The table's own event would number the cells with the hidden columns among them.
+  QAbstractItemView::currentChanged(current, previous);
+  if (QAccessible::isActive() && current.isValid()) {
+    if (const int child = GridAccessibleChild(this, current); child >= 0) {
+      QAccessibleEvent focus(this, QAccessible::Focus);
+      focus.setChild(child);
+      QAccessible::updateAccessibility(&focus);
+    }
+  }
   if (syncing_) return;
   if (current.isValid()) selectedIndex_ = current.column();
   const db::TDataSet* set = DataSet();
@@ -273,6 +288,23 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
   if (current.isValid() && current.row() != row)
     QMetaObject::invokeMethod(
         this, [this] { SyncCurrent(Reveal::Nothing); }, Qt::QueuedConnection);
+}
+
+void TDBGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  // As with the current cell: the table's own events would count the hidden columns.
+  QAbstractItemView::selectionChanged(selected, deselected);
+  if (!QAccessible::isActive()) return;
+  const auto tell = [this](const QModelIndexList& cells, QAccessible::Event kind) {
+    for (const QModelIndex& cell : cells) {
+      if (const int child = GridAccessibleChild(this, cell); child >= 0) {
+        QAccessibleEvent event(this, kind);
+        event.setChild(child);
+        QAccessible::updateAccessibility(&event);
+      }
+    }
+  };
+  tell(deselected.indexes(), QAccessible::SelectionRemove);
+  tell(selected.indexes(), QAccessible::SelectionAdd);
 }
 
 void TDBGrid::showEvent(QShowEvent* event) {
