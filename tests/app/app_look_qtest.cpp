@@ -9,6 +9,10 @@
 #include "db/DateTime.h"
 #include "db/DateTimeText.h"
 
+#include "ProgramIcon.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDate>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -91,9 +95,15 @@ class LookTest : public QObject {
   void lineBreaksInCells();
   void numbersStandRight_data();
   void numbersStandRight();
+  void lookupListShowsWholeNames_data();
+  void lookupListShowsWholeNames();
+  void altArrowAcceptsTheHighlightedEntry_data();
+  void altArrowAcceptsTheHighlightedEntry();
+  void programIcon();
 
  private:
   QImage CellImage(int row, const QString& fieldName);
+  void OpenList(const QString& fieldName);
 
   std::unique_ptr<support::AuditDir> dir_;
   std::unique_ptr<TForm1> form_;
@@ -192,6 +202,102 @@ void LookTest::numbersStandRight() {
       right ? toRight < toLeft : toLeft < toRight,
       qPrintable(
           QStringLiteral("ink from %1 to %2 in %3 px").arg(first).arg(last).arg(image.width())));
+}
+
+void LookTest::OpenList(const QString& fieldName) {
+  ui::TDBGrid* grid = form_->DBGrid1;
+  const QModelIndex cell = grid->model()->index(0, apptest::ColumnIndex(*form_, fieldName));
+  grid->scrollTo(cell);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  QCOMPARE(grid->SelectedIndex(), cell.column());
+  apptest::Press(grid, Qt::Key_Down, Qt::AltModifier);
+  auto* combo = qobject_cast<QComboBox*>(grid->CellEditor());
+  QVERIFY(combo != nullptr);
+  QTRY_VERIFY(combo->view()->isVisible());
+}
+
+void LookTest::lookupListShowsWholeNames_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<int>("names");
+  QTest::newRow("Операция") << "luOper" << 23;
+  QTest::newRow("Тип Объекта") << "luSmType" << 13;
+}
+
+void LookTest::lookupListShowsWholeNames() {
+  QFETCH(QString, field);
+  QFETCH(int, names);
+  OpenList(field);
+  auto* combo = qobject_cast<QComboBox*>(form_->DBGrid1->CellEditor());
+  QVERIFY(combo != nullptr);
+  QAbstractItemView* list = combo->view();
+  QCOMPARE(combo->count(), names);
+  const int column = form_->DBGrid1->columnWidth(apptest::ColumnIndex(*form_, field));
+  QVERIFY2(
+      list->window()->width() >= column,
+      qPrintable(
+          QStringLiteral("%1 px for a column of %2").arg(list->window()->width()).arg(column)));
+  QCOMPARE(list->textElideMode(), Qt::ElideNone);
+  int widest = 0;
+  for (int row = 0; row < names; ++row) {
+    const QModelIndex entry = list->model()->index(row, 0);
+    const int needs = list->sizeHintForIndex(entry).width();
+    widest = std::max(widest, needs);
+    QVERIFY2(list->visualRect(entry).width() >= needs,
+             qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
+                            .arg(entry.data().toString())
+                            .arg(needs)
+                            .arg(list->visualRect(entry).width())));
+  }
+  // The names are the lookup's own, leading blank included.
+  QCOMPARE(list->model()->index(1, 0).data().toString().left(3), QStringLiteral(" 2 "));
+  QVERIFY(widest > column);  // the widest name would not fit the column
+  combo->hidePopup();
+  QTRY_VERIFY(!list->isVisible());
+}
+
+void LookTest::altArrowAcceptsTheHighlightedEntry_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Alt+Down") << int(Qt::Key_Down);
+  QTest::newRow("Alt+Up") << int(Qt::Key_Up);
+}
+
+void LookTest::altArrowAcceptsTheHighlightedEntry() {
+  QFETCH(int, key);
+  OpenList("luOper");
+  auto* combo = qobject_cast<QComboBox*>(form_->DBGrid1->CellEditor());
+  QVERIFY(combo != nullptr);
+  QAbstractItemView* list = combo->view();
+  QCOMPARE(list->currentIndex().row(), 0);  // the record's own operation, 1
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  QCOMPARE(list->currentIndex().row(), 2);
+  QTest::keyClick(list, static_cast<Qt::Key>(key), Qt::AltModifier);
+  QTRY_VERIFY(!list->isVisible());
+  QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsEdit);
+  QCOMPARE(form_->ADOQuery1->FieldByName("Oper")->AsInteger(), 3);
+  const QModelIndex cell =
+      form_->DBGrid1->model()->index(0, apptest::ColumnIndex(*form_, "luOper"));
+  QCOMPARE(cell.data().toString(), QStringLiteral(" 3 Экспорт (выгрузка) сметных данных"));
+  QCOMPARE(support::ErrorTexts(), QStringList());
+}
+
+void LookTest::programIcon() {
+  // As the program block sets it: the window shows the program's own icon.
+  const QIcon icon = ProgramIcon();
+  QCOMPARE(icon.availableSizes().size(), 7);
+  QApplication::setWindowIcon(icon);
+  const QImage shown = form_->windowIcon().pixmap(32, 32).toImage();
+  QCOMPARE(shown.size(), QSize(32, 32));
+  QCOMPARE(
+      shown.convertToFormat(QImage::Format_ARGB32),
+      QImage(QStringLiteral(":/program/J4Prot-32.png")).convertToFormat(QImage::Format_ARGB32));
+  // Drawn, not blank: opaque pixels of more than one colour.
+  QSet<QRgb> colours;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if (qAlpha(shown.pixel(x, y)) == 255) colours.insert(shown.pixel(x, y));
+  QVERIFY(colours.size() > 3);
+  QApplication::setWindowIcon(QIcon());
 }
 
 J4_TEST_MAIN(LookTest)
