@@ -8,8 +8,9 @@
 
 #include "Competitors.h"
 #include "Measure.h"
+#include "Pane.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -153,7 +154,10 @@ bench::StartupCost StartupInOwnProcess(const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The pane is a widget: without a display, Qt's offscreen platform draws it.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   const Options o = Parse(app.arguments());
   try {
     const QString file = o.db.isEmpty() ? DemoFile(o) : o.db;
@@ -207,6 +211,11 @@ int main(int argc, char** argv) {
       locate.ours = locate.ours < 0 ? ms : std::min(locate.ours, ms);
     }
     Print(locate);
+    const bench::PaneTimes pane = bench::TimePane();
+    Line paneLine;
+    paneLine.name = "pane_1mb";
+    paneLine.ours = std::max(pane.oneLine, pane.shortLines);
+    Print(paneLine);
 
     // The start-up reads the table twice (the open, then the first refresh): two raw reads.
     // Every later refresh is one close and open: one raw read.
@@ -235,6 +244,8 @@ int main(int argc, char** argv) {
     Print(requery);
 
     const Line& open = lines[0];
+    std::printf("# pane_1mb: one line %.1f ms, short lines %.1f ms (target <= 50 ms %s)\n",
+                pane.oneLine, pane.shortLines, paneLine.ours <= 50 ? "ok" : "MISSED");
     std::printf("# store bytes of the open: %.1f MB; locate is %.2f%% of the open\n", storeMb,
                 100.0 * locate.ours / open.ours);
     std::printf(
