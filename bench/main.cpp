@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
 
     std::printf("%-9s %9s %9s %9s %9s %9s %9s %9s\n", "case", "ours_ms", "raw_ms", "qt_ms",
                 "ours/raw", "ours_MB", "raw_MB", "qt_MB");
-    Line lines[6];
+    Line lines[7];
     double storeMb = 0;
     const auto least = [](double& slot, double v) { slot = slot < 0 ? v : std::min(slot, v); };
     for (int s = 0; s < 3; ++s) {
@@ -243,11 +243,36 @@ int main(int argc, char** argv) {
     Print(startup);
     Print(requery);
 
+    // The filter as the window sends it, with a typed text of 99,998 '[' (each opens a set
+    // that never closes: the pattern compiler's worst case), against the same statement with
+    // one '[': what the long pattern adds to the statement, the scan of the table taken out.
+    // Neither matches a row.
+    Line& likeLong = lines[6];
+    likeLong.name = "like_long";
+    const auto filter = [](int brackets) {
+      return bench::Statement{
+          "like_long",
+          QStringLiteral("select * from J4Protocol Where LogText LIKE ?"),
+          {db::Variant(QStringLiteral("%") + QString(brackets, u'[') + QStringLiteral("%"))}};
+    };
+    const bench::Statement longPattern = filter(99998), shortPattern = filter(1);
+    double longMs = -1, shortMs = -1;
+    for (int r = 0; r < o.repeat; ++r) {
+      least(longMs, ours.Open(longPattern).ms);
+      least(shortMs, ours.Open(shortPattern).ms);
+    }
+    likeLong.ours = std::max(0.0, longMs - shortMs);
+    Print(likeLong);
+
     const Line& open = lines[0];
     std::printf("# pane_1mb: one line %.1f ms, short lines %.1f ms (target <= 50 ms %s)\n",
                 pane.oneLine, pane.shortLines, paneLine.ours <= 50 ? "ok" : "MISSED");
     std::printf("# store bytes of the open: %.1f MB; locate is %.2f%% of the open\n", storeMb,
                 100.0 * locate.ours / open.ours);
+    std::printf(
+        "# like_long: the statement took %.2f ms with the long pattern, %.2f ms with "
+        "one '['\n",
+        longMs, shortMs);
     std::printf(
         "# requery after a start-up in a process of its own: %ld page faults, resident peak %s MB "
         "above the open store\n",
@@ -256,11 +281,12 @@ int main(int argc, char** argv) {
     std::printf(
         "# targets: open <=1.2x raw %s, sorted <=0.85x %s, filtered <=1.5x %s, "
         "startup <=1.25x %s, requery <=1.15x %s, locate <2%% of open %s, "
-        "memory <1.3x raw+30MB %s and <half of Qt %s\n",
+        "memory <1.3x raw+30MB %s and <half of Qt %s, like_long <=50 ms %s\n",
         verdict(open.ours <= 1.2 * open.raw), verdict(lines[1].ours <= 0.85 * lines[1].raw),
         verdict(lines[2].ours <= 1.5 * lines[2].raw), verdict(startup.ours <= 1.25 * startup.raw),
         verdict(requery.ours <= 1.15 * requery.raw), verdict(locate.ours < 0.02 * open.ours),
-        verdict(open.oursMb < 1.3 * open.rawMb + 30), verdict(open.oursMb < open.qtMb / 2));
+        verdict(open.oursMb < 1.3 * open.rawMb + 30), verdict(open.oursMb < open.qtMb / 2),
+        verdict(likeLong.ours <= 50));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "j4p_bench: %s\n", e.what());
     return 1;
