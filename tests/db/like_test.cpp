@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -104,6 +105,54 @@ INSTANTIATE_TEST_SUITE_P(
         LikeCase{"a[c", "a![c", "!", 1}, LikeCase{"a!c", "a!!c", "!", 1},
         LikeCase{"x", "x", "\\", 1}, LikeCase{"x", nullptr, "!", -1},
         LikeCase{"x", "x", nullptr, 1}));
+
+// Patterns of many '[' that never close, each of which once made the compiler search the rest
+// of the pattern: with 200,000 of them a statement took many seconds.
+struct LongCase {
+  const char* name;
+  std::string value;
+  std::string pattern;
+  int expected;
+};
+
+void PrintTo(const LongCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LongPatterns : public LikeTest, public ::testing::WithParamInterface<LongCase> {};
+
+TEST_P(LongPatterns, Match) {
+  const LongCase& c = GetParam();
+  const auto rows = driver_->OpenRowSet(QStringLiteral("select ? like ?"),
+                                        {db::Variant(QString::fromStdString(c.value)),
+                                         db::Variant(QString::fromStdString(c.pattern))});
+  ASSERT_EQ(rows->RowCount(), 1u);
+  EXPECT_EQ(rows->Data(0).Int(0), c.expected);
+}
+
+std::string Repeat(const std::string& unit, size_t times) {
+  std::string s;
+  s.reserve(unit.size() * times);
+  for (size_t i = 0; i < times; ++i) s += unit;
+  return s;
+}
+
+constexpr size_t kLong = 200000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongPatterns,
+    ::testing::Values(
+        LongCase{"UnclosedSetsAreLiterals", Repeat("[", kLong), Repeat("[", kLong), 1},
+        LongCase{"OneShortOfTheLiterals", Repeat("[", kLong - 1), Repeat("[", kLong), 0},
+        LongCase{"AsTheFilterSendsThem", "x" + Repeat("[", kLong) + "y",
+                 "%" + Repeat("[", kLong) + "%", 1},
+        LongCase{"TheFilterFindsNoneInAShortValue", "[[[", "%" + Repeat("[", kLong) + "%", 0},
+        LongCase{"ClosedAtTheEndIsOneSet", "[", Repeat("[", kLong) + "]", 1},
+        LongCase{"OneSetTakesOneCharacter", "[[", Repeat("[", kLong) + "]", 0},
+        LongCase{"UnclosedNegatedSets", Repeat("[^", kLong / 2), Repeat("[^", kLong / 2), 1},
+        LongCase{"UnclosedSetsAmongWildcards", Repeat("a[", kLong / 2),
+                 Repeat("_[%", kLong / 4) + "%", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LikeTest, EscapeMustBeOneCharacter) {
   try {

@@ -85,6 +85,11 @@ char32_t LikePattern::Fold(char32_t c) {
 LikePattern::LikePattern(const char* utf8, size_t length, char32_t escape) : escape_(escape) {
   const std::u32string p = DecodeAll(utf8, length);
   const size_t n = p.size();
+  // Where the first ']' at or after each position stands (n: none), so that a '[' finds its
+  // end without a search: searching anew for every '[' made a pattern of many unclosed '['
+  // take time in the square of its length.
+  std::vector<size_t> nextClose(n + 1, n);
+  for (size_t k = n; k-- > 0;) nextClose[k] = p[k] == U']' ? k : nextClose[k + 1];
   for (size_t i = 0; i < n; ++i) {
     const char32_t c = p[i];
     if (escape != 0 && c == escape && i + 1 < n) {
@@ -94,12 +99,11 @@ LikePattern::LikePattern(const char* utf8, size_t length, char32_t escape) : esc
         elements_.push_back(Element{Op::AnyRun, false, 0, 0, 0});
     } else if (c == '_') {
       elements_.push_back(Element{Op::AnyOne, false, 0, 0, 0});
-    } else if (c == '[' &&
-               p.find(U']', i + 1 + (i + 1 < n && p[i + 1] == '^')) != std::u32string::npos) {
+    } else if (c == '[' && nextClose[i + 1 + (i + 1 < n && p[i + 1] == '^')] < n) {
       size_t j = i + 1;
       const bool negated = p[j] == '^';
       if (negated) ++j;
-      const size_t close = p.find(U']', j);
+      const size_t close = nextClose[j];
       const unsigned begin = static_cast<unsigned>(ranges_.size());
       for (; j < close; ++j) {
         if (j + 2 < close && p[j + 1] == '-') {
