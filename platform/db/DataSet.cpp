@@ -192,7 +192,7 @@ Variant TDataSet::FieldValue(const TField* field, int recNo) const {
         lookup.version = lookup.set->d_->version;
       }
       return lookup.resolver.Find(FieldValue(lookup.keyField, recNo));
-    } catch (const Exception&) {
+    } catch (const core::Exception&) {
       return Variant();
     }
   }

@@ -14,7 +14,7 @@ void RollbackQuietly(Driver& driver) {
   // The failure that led here is what the user must see, not a failing rollback.
   try {
     driver.Rollback();
-  } catch (const Exception&) {
+  } catch (const core::Exception&) {
   }
 }
 
@@ -107,7 +107,7 @@ void WriteBack::Run(const QString& statement, const Params& params) {
   int64_t touched = 0;
   try {
     touched = driver_.Execute(statement, params);
-  } catch (const Exception&) {
+  } catch (const core::Exception&) {
     RollbackQuietly(driver_);
     throw;
   }
@@ -117,7 +117,7 @@ void WriteBack::Run(const QString& statement, const Params& params) {
   }
   try {
     driver_.Commit();
-  } catch (const Exception&) {
+  } catch (const core::Exception&) {
     RollbackQuietly(driver_);
     throw;
   }

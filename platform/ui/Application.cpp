@@ -1,6 +1,6 @@
 #include "ui/Application.h"
 
-#include "db/Errors.h"
+#include "core/Exception.h"
 #include "ui/BusyCursor.h"
 #include "ui/Guard.h"
 #include "ui/QtMessageBoxes.h"
@@ -20,12 +20,12 @@ namespace {
 TApplication* theApplication = nullptr;
 
 QString MessageOf(const std::exception& e) {
-  if (const auto* ours = dynamic_cast<const db::Exception*>(&e)) return ours->Message();
+  if (const auto* ours = dynamic_cast<const core::Exception*>(&e)) return ours->Message();
   return QString::fromLocal8Bit(e.what());
 }
 
 const char* ClassNameOf(const std::exception& e) {
-  if (const auto* ours = dynamic_cast<const db::Exception*>(&e)) return ours->ClassName();
+  if (const auto* ours = dynamic_cast<const core::Exception*>(&e)) return ours->ClassName();
   return "Exception";
 }
 
@@ -41,7 +41,7 @@ void HandleException(const std::exception& e) noexcept {
 }
 
 void HandleUnknownException() noexcept {
-  HandleException(db::Exception(QStringLiteral("Unknown failure")));
+  HandleException(core::Exception(QStringLiteral("Unknown failure")));
 }
 
 void HandleExceptionLater(std::exception_ptr failure) noexcept {
@@ -107,7 +107,7 @@ QString TApplication::WithFullStop(const QString& message) {
 }
 
 void TApplication::HandleException(const std::exception& e) noexcept {
-  if (dynamic_cast<const db::EAbort*>(&e) != nullptr) return;
+  if (dynamic_cast<const core::EAbort*>(&e) != nullptr) return;
   try {
     // The box waits for the user: it is no part of the work that may have made the program
     // busy, and that work goes on after it.
@@ -165,7 +165,7 @@ int TApplication::Start(const std::function<void()>& startUp) {
     DestroyForms();
     return 1;
   } catch (...) {
-    ShowApplicationError(db::Exception(QStringLiteral("Unknown failure")));
+    ShowApplicationError(core::Exception(QStringLiteral("Unknown failure")));
     DestroyForms();
     return 1;
   }

@@ -36,7 +36,7 @@ class TApplication : public QApplication {
   static QString WithFullStop(const QString& message);
 
   /// The error box for a failure: one box, captioned with the title; the silent abort
-  /// (db::EAbort) shows nothing. Never throws.
+  /// (core::EAbort) shows nothing. Never throws.
   void HandleException(const std::exception& e) noexcept;
 
   /// The boxes the platform puts up; tests put their own in.

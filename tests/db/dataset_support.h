@@ -180,12 +180,12 @@ struct AuditComponents {
   }
 };
 
-/// The message of the db::Exception that `body` raises; "" when it raises none.
+/// The message of the core::Exception that `body` raises; "" when it raises none.
 template <class Body>
 std::string MessageOf(Body&& body) {
   try {
     body();
-  } catch (const db::Exception& e) {
+  } catch (const core::Exception& e) {
     return e.Message().toStdString();
   }
   return {};

@@ -5,6 +5,7 @@
 #include "support/TestBoxes.h"
 #include "support/TestForm.h"
 
+#include "core/Exception.h"
 #include "db/Errors.h"
 #include "ui/Application.h"
 #include "ui/Guard.h"
@@ -164,7 +165,7 @@ void ApplicationTest::errorBox() {
           QStringLiteral("Could not convert variant of type (Null) into type (String)")));
       break;
     case 2:
-      ui::HandleException(db::EAbort());
+      ui::HandleException(core::EAbort());
       break;
     default:
       ui::HandleException(std::out_of_range("out of range"));

@@ -5,6 +5,7 @@
 #include "support/TestBoxes.h"
 #include "support/TestForm.h"
 
+#include "db/Errors.h"
 #include "db/Field.h"
 #include "ui/Application.h"
 #include "ui/Bevel.h"
@@ -523,7 +524,7 @@ void LoaderTest::readFailures() {
   QString raised;
   try {
     form.Load(path);
-  } catch (const db::Exception& e) {
+  } catch (const core::Exception& e) {
     raised = QString::fromLatin1(e.ClassName());
     QVERIFY(!e.Message().isEmpty());
   }
