@@ -25,6 +25,8 @@
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QScreen>
+#include <algorithm>
+#include <iterator>
 
 namespace ui {
 
@@ -36,6 +38,67 @@ QWidget* ContainerOf(QObject* parent) {
   auto* w = qobject_cast<QWidget*>(parent);
   return w != nullptr && dynamic_cast<TContainer*>(w) != nullptr ? w : nullptr;
 }
+
+// What may hold a component of a class: a container control, the window, or a data set.
+enum class HolderRule { Container, Window, DataSet };
+
+// `parent` when it may hold the component `name` by `rule`; raises EReadError when not.
+QObject* CheckedHolder(HolderRule rule, const QString& name, QObject* parent, const TForm& form) {
+  switch (rule) {
+    case HolderRule::Container:
+      if (QWidget* w = ContainerOf(parent)) return w;
+      throw EReadError(
+          QStringLiteral("%1 cannot hold the control %2").arg(parent->objectName(), name));
+    case HolderRule::Window:
+      if (parent == &form) return parent;
+      throw EReadError(
+          QStringLiteral("%1 belongs to the window, not to %2").arg(name, parent->objectName()));
+    case HolderRule::DataSet:
+      if (qobject_cast<db::TDataSet*>(parent) != nullptr) return parent;
+      throw EReadError(QStringLiteral("The field %1 must stand under a data set").arg(name));
+  }
+  return nullptr;
+}
+
+// A control is made inside the container that holds it; the window owns every other
+// component, and a field also joins the data set it stands under.
+template <class T>
+QObject* MakeControl(QObject* holder, TForm& /*form*/) {
+  return new T(static_cast<QWidget*>(holder));
+}
+template <class T>
+QObject* MakeComponent(QObject* /*holder*/, TForm& form) {
+  return new T(&form);
+}
+template <class T>
+QObject* MakeField(QObject* holder, TForm& form) {
+  auto* field = new T(&form);
+  field->SetDataSet(static_cast<db::TDataSet*>(holder));
+  return field;
+}
+
+// The classes a description may name: what may hold one, and what makes it under that holder.
+struct ClassEntry {
+  const char* name;
+  HolderRule holder;
+  QObject* (*make)(QObject* holder, TForm& form);
+};
+
+const ClassEntry kClasses[] = {
+    {"TPanel", HolderRule::Container, MakeControl<TPanel>},
+    {"TBevel", HolderRule::Container, MakeControl<TBevel>},
+    {"TLabel", HolderRule::Container, MakeControl<TLabel>},
+    {"TLabeledEdit", HolderRule::Container, MakeControl<TLabeledEdit>},
+    {"TBitBtn", HolderRule::Container, MakeControl<TBitBtn>},
+    {"TRichEdit", HolderRule::Container, MakeControl<TRichEdit>},
+    {"TDBGrid", HolderRule::Container, MakeControl<TDBGrid>},
+    {"TADOConnection", HolderRule::Window, MakeComponent<db::TADOConnection>},
+    {"TADOQuery", HolderRule::Window, MakeComponent<db::TADOQuery>},
+    {"TDataSource", HolderRule::Window, MakeComponent<db::TDataSource>},
+    {"TStringField", HolderRule::DataSet, MakeField<db::TStringField>},
+    {"TIntegerField", HolderRule::DataSet, MakeField<db::TIntegerField>},
+    {"TDateTimeField", HolderRule::DataSet, MakeField<db::TDateTimeField>},
+};
 
 void CheckKeys(const QJsonObject& o, std::initializer_list<const char*> allowed,
                const QString& where) {
@@ -122,61 +185,12 @@ void FormLoader::ReadComponent(const QJsonObject& d, QObject* parent) {
 }
 
 QObject* FormLoader::Create(const QString& cls, const QString& name, QObject* parent) {
-  auto needContainer = [&]() -> QWidget* {
-    QWidget* w = ContainerOf(parent);
-    if (w == nullptr)
-      throw EReadError(
-          QStringLiteral("%1 cannot hold the control %2").arg(parent->objectName(), name));
-    return w;
-  };
-  auto needForm = [&] {
-    if (parent != &form_)
-      throw EReadError(
-          QStringLiteral("%1 belongs to the window, not to %2").arg(name, parent->objectName()));
-  };
-  auto needDataSet = [&]() -> db::TDataSet* {
-    auto* set = qobject_cast<db::TDataSet*>(parent);
-    if (set == nullptr)
-      throw EReadError(QStringLiteral("The field %1 must stand under a data set").arg(name));
-    return set;
-  };
-
-  QObject* c = nullptr;
-  if (cls == QLatin1String("TPanel"))
-    c = new TPanel(needContainer());
-  else if (cls == QLatin1String("TBevel"))
-    c = new TBevel(needContainer());
-  else if (cls == QLatin1String("TLabel"))
-    c = new TLabel(needContainer());
-  else if (cls == QLatin1String("TLabeledEdit"))
-    c = new TLabeledEdit(needContainer());
-  else if (cls == QLatin1String("TBitBtn"))
-    c = new TBitBtn(needContainer());
-  else if (cls == QLatin1String("TRichEdit"))
-    c = new TRichEdit(needContainer());
-  else if (cls == QLatin1String("TDBGrid"))
-    c = new TDBGrid(needContainer());
-  else if (cls == QLatin1String("TADOConnection"))
-    needForm(), c = new db::TADOConnection(&form_);
-  else if (cls == QLatin1String("TADOQuery"))
-    needForm(), c = new db::TADOQuery(&form_);
-  else if (cls == QLatin1String("TDataSource"))
-    needForm(), c = new db::TDataSource(&form_);
-  else if (cls == QLatin1String("TStringField") || cls == QLatin1String("TIntegerField") ||
-           cls == QLatin1String("TDateTimeField")) {
-    db::TDataSet* set = needDataSet();
-    db::TField* f = nullptr;
-    if (cls == QLatin1String("TStringField"))
-      f = new db::TStringField(&form_);
-    else if (cls == QLatin1String("TIntegerField"))
-      f = new db::TIntegerField(&form_);
-    else
-      f = new db::TDateTimeField(&form_);
-    f->SetDataSet(set);
-    c = f;
-  } else {
+  const auto entry =
+      std::find_if(std::begin(kClasses), std::end(kClasses),
+                   [&](const ClassEntry& e) { return cls == QLatin1String(e.name); });
+  if (entry == std::end(kClasses))
     throw EClassNotFound(QStringLiteral("Class %1 not found").arg(cls));
-  }
+  QObject* c = entry->make(CheckedHolder(entry->holder, name, parent, form_), form_);
   c->setObjectName(name);
   form_.AddComponent(c);
   return c;
