@@ -1,5 +1,7 @@
 // Properties of the window and of its controls, as a window description gives them.
 
+#include "ui/ControlProperties.h"
+
 #include "db/DataSource.h"
 #include "ui/Bevel.h"
 #include "ui/BitBtn.h"
@@ -9,7 +11,6 @@
 #include "ui/JsonValues.h"
 #include "ui/Label.h"
 #include "ui/LabeledEdit.h"
-#include "ui/LoaderContext.h"
 #include "ui/Panel.h"
 #include "ui/RichEdit.h"
 

@@ -1,11 +1,12 @@
 // Properties of the data components, as a window description gives them.
 
+#include "ui/DataProperties.h"
+
 #include "db/ADOConnection.h"
 #include "db/ADOQuery.h"
 #include "db/DataSource.h"
 #include "db/Field.h"
 #include "ui/JsonValues.h"
-#include "ui/LoaderContext.h"
 
 namespace ui {
 

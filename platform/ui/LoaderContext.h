@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 #include <cmath>
 #include <functional>
 #include <vector>
 
 class QObject;
-class QWidget;
 
 namespace ui {
 
@@ -36,14 +34,5 @@ struct LoaderContext {
     references.push_back({where, target, std::move(assign)});
   }
 };
-
-/// Sets the properties of a control (TPanel, TBevel, TLabel, TLabeledEdit, TBitBtn,
-/// TRichEdit, TDBGrid); raises EReadError for a property the class does not have.
-void ApplyControlProperties(LoaderContext& ctx, QWidget* control, const QJsonObject& props);
-/// Sets the window's own properties.
-void ApplyFormProperties(LoaderContext& ctx, TForm& form, const QJsonObject& props);
-/// Sets the properties of a data component (TADOConnection, TADOQuery, TDataSource, the
-/// fields).
-void ApplyDataProperties(LoaderContext& ctx, QObject* component, const QJsonObject& props);
 
 }  // namespace ui
