@@ -22,10 +22,7 @@ namespace ui {
 namespace {
 
 using json::Invalid;
-
-[[noreturn]] void NoSuchProperty(const QString& where, const QString& key) {
-  Invalid(where, QStringLiteral("Property %1 does not exist").arg(key));
-}
+using json::NoSuchProperty;
 
 struct Bounds {
   std::optional<int> left, top, width, height;

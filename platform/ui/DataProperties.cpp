@@ -13,10 +13,7 @@ namespace ui {
 namespace {
 
 using json::Invalid;
-
-[[noreturn]] void NoSuchProperty(const QString& where, const QString& key) {
-  Invalid(where, QStringLiteral("Property %1 does not exist").arg(key));
-}
+using json::NoSuchProperty;
 
 // Non-visual components carry their place on the design surface; it means nothing at run time.
 bool IsDesignPlace(const QString& key) {

@@ -14,6 +14,10 @@ void Invalid(const QString& where, const QString& why) {
                        .arg(where, why.isEmpty() ? QStringLiteral("Invalid property value") : why));
 }
 
+void NoSuchProperty(const QString& where, const QString& key) {
+  Invalid(where, QStringLiteral("Property %1 does not exist").arg(key));
+}
+
 int Int(const QJsonValue& v, const QString& where) {
   const double d = v.toDouble(std::nan(""));
   if (!v.isDouble() || d != std::floor(d)) Invalid(where);

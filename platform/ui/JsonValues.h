@@ -17,6 +17,8 @@ namespace ui::json {
 /// The values of a window description, each read with the place it stands at ("Form1.Width")
 /// for the message of the EReadError raised when it is not what the property takes.
 [[noreturn]] void Invalid(const QString& where, const QString& why = QString());
+/// Raises the EReadError for a property `key` that the component at `where` does not have.
+[[noreturn]] void NoSuchProperty(const QString& where, const QString& key);
 
 int Int(const QJsonValue& v, const QString& where);
 bool Bool(const QJsonValue& v, const QString& where);
