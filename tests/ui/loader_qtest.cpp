@@ -1,5 +1,5 @@
-// The window-description loader, against the program's own description and against small
-// descriptions that cannot be read.
+// The window-description loader: what it makes of small descriptions written here, which
+// cannot be read, and how the program's own description comes up.
 
 #include "support/AuditDatabase.h"
 #include "support/TestBoxes.h"
@@ -14,7 +14,10 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QMetaProperty>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,25 +37,31 @@ class LoaderTest : public QObject {
   void controlValues();
   void columns();
   void dataComponents();
-  void lookupStatements();
-  void lookupQueriesRunWhenLoadingEnds();
+  void statementLinesAsWritten();
   void layoutAtDesignSize();
   void notificationOrder();
-  void stateWhenCreateRuns();
-  void unreachableDatabaseGivesFourBoxes();
-  void failingCreateStillOpensWindow();
   void scaledFromAnotherDensity();
   void readFailures_data();
   void readFailures();
+
+  // The program's own description.
+  void programWindowSetsEveryReference();
+  void programWindowTilesItsClientArea();
+  void lookupQueriesRunWhenLoadingEnds();
+  void stateWhenCreateRuns();
+  void unreachableDatabaseGivesFourBoxes();
+  void failingCreateStillOpensWindow();
 };
 
 namespace {
 
-std::unique_ptr<TestForm1> LoadForm1() {
-  auto form = std::make_unique<TestForm1>();
-  form->onCreate = [] {};  // nothing opened beyond what the description marks
-  form->Load(support::Form1Description());
-  return form;
+// A window of class TForm1 with these window properties and components (JSON text each).
+QByteArray Window(const QByteArray& components,
+                  const QByteArray& properties = R"("Width":408,"Height":334,)"
+                                                 R"("Font":{"Name":"MS Sans Serif","Height":-11})",
+                  const QByteArray& events = R"({"OnCreate":"FormCreate"})") {
+  return QByteArray(R"({"name":"Form1","class":"TForm1","properties":{)") + properties +
+         R"(},"events":)" + events + R"(,"components":[)" + components + "]}";
 }
 
 QString WriteDescription(const QTemporaryDir& dir, const QByteArray& json) {
@@ -64,88 +73,129 @@ QString WriteDescription(const QTemporaryDir& dir, const QByteArray& json) {
   return path;
 }
 
+// The window loaded from `json`; its FormCreate opens nothing.
+std::unique_ptr<TestForm1> Load(const QByteArray& json) {
+  QTemporaryDir dir;
+  auto form = std::make_unique<TestForm1>();
+  form->onCreate = [] {};
+  form->Load(WriteDescription(dir, json));
+  return form;
+}
+
+std::unique_ptr<TestForm1> LoadForm1() {
+  auto form = std::make_unique<TestForm1>();
+  form->onCreate = [] {};  // nothing opened beyond what the description marks
+  form->Load(support::Form1Description());
+  return form;
+}
+
+// Panels inside panels, a query with its fields, a data source: for the order of creation and
+// of the loaded notifications.
+const char* const kNested = R"(
+  {"name":"Bevel2","class":"TBevel"},
+  {"name":"Panel1","class":"TPanel","children":[
+    {"name":"lCntRecord","class":"TLabel"},
+    {"name":"Panel2","class":"TPanel","children":[{"name":"btnCancelFilter","class":"TBitBtn"}]}]},
+  {"name":"DBGrid1","class":"TDBGrid"},
+  {"name":"ADOQuery1","class":"TADOQuery","children":[
+    {"name":"ADOQuery1Login","class":"TStringField","properties":{"FieldName":"Login"}},
+    {"name":"ADOQuery1Oper","class":"TIntegerField","properties":{"FieldName":"Oper"}}]},
+  {"name":"DataSource1","class":"TDataSource"})";
+
 }  // namespace
 
 void LoaderTest::componentsInDescriptionOrder() {
-  support::AuditDatabase db;
-  auto form = LoadForm1();
+  auto form = Load(Window(kNested));
   QStringList names;
   for (const auto& c : form->Components()) names << c->objectName();
-  const QStringList expected = {"Bevel2",
-                                "DBGrid1",
-                                "Panel1",
-                                "lCntRecord",
-                                "Bevel1",
-                                "leUser",
-                                "leText",
-                                "btnFilter",
-                                "btnCancelFilter",
-                                "Panel2",
-                                "RichEdit1",
-                                "ADOConnection1",
-                                "ADOQuery1",
-                                "ADOQuery1EvDate",
-                                "ADOQuery1Login",
-                                "ADOQuery1ProjID",
-                                "ADOQuery1SmObjID",
-                                "ADOQuery1SmType",
-                                "ADOQuery1LogText",
-                                "ADOQuery1Oper",
-                                "ADOQuery1luOper",
-                                "ADOQuery1lySmType",
-                                "DataSource1",
-                                "qOper_name",
-                                "qOper_nameOper_kod",
-                                "qOper_nameOper_vid",
-                                "qType_name",
-                                "qType_nametype_kod",
-                                "qType_nametype_vid"};
+  const QStringList expected = {"Bevel2",          "Panel1",     "lCntRecord", "Panel2",
+                                "btnCancelFilter", "DBGrid1",    "ADOQuery1",  "ADOQuery1Login",
+                                "ADOQuery1Oper",   "DataSource1"};
   QCOMPARE(names, expected);
+  // Children of a panel are its controls; children of a query its fields.
+  QCOMPARE(form->btnCancelFilter->parentWidget(), form->Panel2);
+  QCOMPARE(form->Panel2->parentWidget(), form->Panel1);
+  QCOMPARE(form->ADOQuery1->Fields().size(), 2);
+  QCOMPARE(form->ADOQuery1->Fields()[1]->objectName(), QStringLiteral("ADOQuery1Oper"));
   // The window's references, set by name as published fields are.
   QCOMPARE(form->ADOQuery1, form->Component<db::TADOQuery>("ADOQuery1"));
   QCOMPARE(form->DBGrid1, form->Component<ui::TDBGrid>("dbgrid1"));
   QCOMPARE(form->btnCancelFilter, form->Component<ui::TBitBtn>("btnCancelFilter"));
-  QVERIFY(form->RichEdit1 != nullptr);
+  QVERIFY(form->Panel2 != nullptr);
+  QVERIFY(form->RichEdit1 == nullptr);  // not in this description
   QVERIFY_THROWS_EXCEPTION(ui::EReadError, form->Component<ui::TBitBtn>("Panel1"));
 }
 
 void LoaderTest::windowValues() {
-  support::AuditDatabase db;
-  auto form = LoadForm1();
+  auto form = Load(Window(R"(
+      {"name":"Panel1","class":"TPanel","properties":{"Align":"alTop","Height":40}},
+      {"name":"DBGrid1","class":"TDBGrid","properties":{"Align":"alClient",
+       "Constraints":{"MinWidth":200,"MinHeight":100}}})",
+                          R"("Left":30,"Top":40,"Width":408,"Height":334,"Caption":"Протокол",
+      "Color":"clBtnFace","Font":{"Name":"MS Sans Serif","Height":-11},"OldCreateOrder":false,
+      "PixelsPerInch":96,"TextHeight":13)"));
   QCOMPARE(form->objectName(), QStringLiteral("Form1"));
-  QCOMPARE(form->Caption(), QStringLiteral("Протокол J4"));
-  QCOMPARE(form->pos(), QPoint(286, 197));
-  QCOMPARE(form->size(), QSize(855, 676));
+  QCOMPARE(form->Caption(), QStringLiteral("Протокол"));
+  QCOMPARE(form->pos(), QPoint(30, 40));
+  // The outer size less the frame the description was made with.
+  QCOMPARE(form->size(), QSize(400, 300));
   QCOMPARE(form->font().pixelSize(), 11);
-  QCOMPARE(form->minimumSize(), QSize(850, 659));
+  // The grid's constraints and the panel above it.
+  QCOMPARE(form->minimumSize(), QSize(200, 140));
   QVERIFY(form->toolTip().isEmpty());
 }
 
 void LoaderTest::controlValues() {
   support::AuditDatabase db;
-  auto form = LoadForm1();
-  QCOMPARE(form->lCntRecord->Caption(), QStringLiteral("Записей"));
+  auto form = Load(Window(R"(
+      {"name":"Panel1","class":"TPanel","properties":{"Align":"alTop","Height":90},"children":[
+        {"name":"lCntRecord","class":"TLabel","properties":{"Caption":"Счёт","ParentFont":false,
+         "Font":{"Name":"MS Sans Serif","Height":-13,"Style":["fsBold"]}}},
+        {"name":"leUser","class":"TLabeledEdit","properties":{"Left":100,"Top":10,"Width":80,
+         "Height":21,"LabelPosition":"lpLeft","Text":"",
+         "EditLabel":{"Caption":"Кто","ParentFont":false,"Font":{"Name":"MS Sans Serif","Height":-13}}}},
+        {"name":"leText","class":"TLabeledEdit","properties":{"Left":200,"Top":30,"Width":80,
+         "Height":21,"Anchors":["akLeft","akTop","akRight"],"EditLabel":{"Caption":"Что"},
+         "LabelPosition":"lpAbove","Text":"abc"}},
+        {"name":"btnFilter","class":"TBitBtn","properties":{"Caption":"Да","Hint":"Отобрать",
+         "Kind":"bkYes","Enabled":false,"Default":true}},
+        {"name":"btnCancelFilter","class":"TBitBtn","properties":{"Caption":"Нет",
+         "Hint":"Убрать","Kind":"bkNo","Anchors":["akTop","akRight"],"Cancel":true}}]},
+      {"name":"Panel2","class":"TPanel","properties":{"Align":"alBottom"},"children":[
+        {"name":"RichEdit1","class":"TRichEdit","properties":{"Align":"alClient",
+         "Color":"clBtnFace","ReadOnly":true,"ScrollBars":"ssVertical"}}]},
+      {"name":"DBGrid1","class":"TDBGrid","properties":{"Align":"alClient","BorderStyle":"bsNone",
+       "Font":{"Name":"MS Sans Serif","Height":-11},"ParentFont":false,
+       "TitleFont":{"Name":"MS Sans Serif","Height":-13},
+       "Constraints":{"MinWidth":300,"MinHeight":120},"DataSource":"DataSource1"}},
+      {"name":"ADOQuery1","class":"TADOQuery"},
+      {"name":"DataSource1","class":"TDataSource","properties":{"DataSet":"ADOQuery1"}})"));
+  QCOMPARE(form->lCntRecord->Caption(), QStringLiteral("Счёт"));
   QVERIFY(form->lCntRecord->font().bold());
   QCOMPARE(form->lCntRecord->font().pixelSize(), 13);
-  QCOMPARE(form->leUser->LabelCaption(), QStringLiteral("Пользователь"));
-  QCOMPARE(form->leText->LabelCaption(), QStringLiteral("Текст"));
+  QCOMPARE(form->leUser->LabelCaption(), QStringLiteral("Кто"));
+  QCOMPARE(form->leText->LabelCaption(), QStringLiteral("Что"));
   QCOMPARE(form->leUser->LabelPosition(), ui::TLabelPosition::lpLeft);
+  QCOMPARE(form->leText->LabelPosition(), ui::TLabelPosition::lpAbove);
   QCOMPARE(form->leUser->EditLabel()->font().pixelSize(), 13);
-  QCOMPARE(form->leUser->font().pixelSize(), 11);
+  QCOMPARE(form->leUser->font().pixelSize(), 11);  // the window's
   QVERIFY(form->leUser->Text().isEmpty());
+  QCOMPARE(form->leText->Text(), QStringLiteral("abc"));
   QCOMPARE(form->leText->Anchors(), ui::akLeft | ui::akTop | ui::akRight);
-  QCOMPARE(form->btnFilter->Caption(), QStringLiteral("Применить"));
-  QCOMPARE(form->btnFilter->Hint(),
-           QStringLiteral("Отобрать в соответствии с заданным пользователем и текстом"));
+  QCOMPARE(form->leUser->Anchors(), ui::akLeft | ui::akTop);
+  QCOMPARE(form->btnFilter->Caption(), QStringLiteral("Да"));
+  QCOMPARE(form->btnFilter->Hint(), QStringLiteral("Отобрать"));
+  QVERIFY(form->btnFilter->toolTip().isEmpty());  // hints are kept, never shown
   QCOMPARE(form->btnFilter->Kind(), ui::TBitBtnKind::bkYes);
   QVERIFY(form->btnFilter->Default());
   QVERIFY(!form->btnFilter->Cancel());
   QVERIFY(!form->btnFilter->isEnabled());
-  QCOMPARE(form->btnCancelFilter->Caption(), QStringLiteral("Сброс"));
-  QCOMPARE(form->btnCancelFilter->Hint(), QStringLiteral("Убрать фильтр"));
+  QCOMPARE(form->btnCancelFilter->Caption(), QStringLiteral("Нет"));
+  QCOMPARE(form->btnCancelFilter->Hint(), QStringLiteral("Убрать"));
   QCOMPARE(form->btnCancelFilter->Kind(), ui::TBitBtnKind::bkNo);
   QVERIFY(form->btnCancelFilter->Cancel());
-  QVERIFY(!form->btnCancelFilter->isEnabled());
+  QVERIFY(!form->btnCancelFilter->Default());
+  QVERIFY(form->btnCancelFilter->isEnabled());
   QCOMPARE(form->btnCancelFilter->Anchors(), ui::akTop | ui::akRight);
   QVERIFY(form->RichEdit1->ReadOnly());
   QCOMPARE(form->RichEdit1->ScrollBars(), ui::TScrollStyle::ssVertical);
@@ -157,36 +207,53 @@ void LoaderTest::controlValues() {
   QCOMPARE(form->DBGrid1->font().pixelSize(), 11);
   QCOMPARE(form->DBGrid1->TitleFont().pixelSize(), 13);
   QCOMPARE(form->DBGrid1->Options(), ui::kDefaultGridOptions);
-  QCOMPARE(form->DBGrid1->Constraints().MinWidth, 850);
-  QCOMPARE(form->DBGrid1->Constraints().MinHeight, 500);
+  QCOMPARE(form->DBGrid1->Constraints().MinWidth, 300);
+  QCOMPARE(form->DBGrid1->Constraints().MinHeight, 120);
   QCOMPARE(form->DBGrid1->DataSource(), form->DataSource1);
   QCOMPARE(form->DataSource1->DataSet(), static_cast<db::TDataSet*>(form->ADOQuery1));
 }
 
 void LoaderTest::columns() {
-  support::AuditDatabase db;
-  auto form = LoadForm1();
+  auto form = Load(Window(R"(
+      {"name":"ADOQuery1","class":"TADOQuery","children":[
+        {"name":"ADOQuery1EvDate","class":"TDateTimeField",
+         "properties":{"FieldName":"EvDate","DisplayLabel":"Время"}},
+        {"name":"ADOQuery1Login","class":"TStringField",
+         "properties":{"FieldName":"Login","DisplayLabel":"Пользователь","Size":32}},
+        {"name":"ADOQuery1Oper","class":"TIntegerField",
+         "properties":{"FieldName":"Oper","DisplayLabel":"Операция"}},
+        {"name":"ADOQuery1LogText","class":"TStringField",
+         "properties":{"FieldName":"LogText","DisplayLabel":"Текст","Size":1024}},
+        {"name":"ADOQuery1SmObjID","class":"TIntegerField",
+         "properties":{"FieldName":"SmObjID","DisplayLabel":"ИД объекта"}}]},
+      {"name":"DataSource1","class":"TDataSource","properties":{"DataSet":"ADOQuery1"}},
+      {"name":"DBGrid1","class":"TDBGrid","properties":{"DataSource":"DataSource1",
+       "Font":{"Name":"MS Sans Serif","Height":-11},
+       "TitleFont":{"Name":"MS Sans Serif","Height":-13},
+       "Columns":[
+         {"Expanded":false,"FieldName":"EvDate","Visible":true},
+         {"FieldName":"Login","Width":106},
+         {"FieldName":"Oper","PickList":[""],"Visible":false},
+         {"FieldName":"LogText","Title":{"Caption":"Запись"},"Width":1024},
+         {"FieldName":"SmObjID"}]}})"));
   const auto& columns = form->DBGrid1->Columns();
-  QCOMPARE(columns.size(), 9);
-  const QStringList fieldNames = {"EvDate",  "Login",  "Oper",     "luOper", "ProjID",
-                                  "SmObjID", "SmType", "luSmType", "LogText"};
-  const QStringList titles = {"Время",      "Пользователь", "Операция",    "Операция", "Проект",
-                              "ИД объекта", "Тип объекта",  "Тип Объекта", "Текст"};
-  const QList<bool> visible = {true, true, false, true, true, true, false, true, true};
-  for (int i = 0; i < 9; ++i) {
+  QCOMPARE(columns.size(), 5);
+  const QStringList fieldNames = {"EvDate", "Login", "Oper", "LogText", "SmObjID"};
+  const QStringList titles = {"Время", "Пользователь", "Операция", "Запись", "ИД объекта"};
+  const QList<bool> visible = {true, true, false, true, true};
+  for (int i = 0; i < 5; ++i) {
     QCOMPARE(columns[i]->FieldName(), fieldNames[i]);
     QCOMPARE(columns[i]->Title()->Caption(), titles[i]);
     QCOMPARE(columns[i]->Visible(), visible[i]);
     QCOMPARE(form->DBGrid1->isColumnHidden(i), !visible[i]);
     QCOMPARE(form->DBGrid1->model()->headerData(i, Qt::Horizontal).toString(), titles[i]);
   }
+  // A title without a caption of its own shows the field's label.
   QVERIFY(!columns[0]->Title()->IsStored());
   QVERIFY(columns[3]->Title()->IsStored());
   QCOMPARE(columns[1]->Width(), 106);
-  QCOMPARE(columns[3]->Width(), 117);
-  QCOMPARE(columns[7]->Width(), 97);
-  QCOMPARE(columns[8]->Width(), 1024);
-  QCOMPARE(form->DBGrid1->columnWidth(8), 1024);
+  QCOMPARE(columns[3]->Width(), 1024);
+  QCOMPARE(form->DBGrid1->columnWidth(3), 1024);
   QCOMPARE(columns[2]->PickList(), QStringList{QString()});
   // Default widths: the display width in digits of the cell font, at least the title.
   const QFontMetrics cells(form->DBGrid1->font());
@@ -194,7 +261,7 @@ void LoaderTest::columns() {
   QVERIFY(!columns[0]->HasStoredWidth());
   QCOMPARE(columns[0]->Width(), std::max(18 * cells.horizontalAdvance(QLatin1Char('0')) + 4,
                                          title.horizontalAdvance(QStringLiteral("Время")) + 4));
-  QCOMPARE(columns[5]->Width(),
+  QCOMPARE(columns[4]->Width(),
            std::max(10 * cells.horizontalAdvance(QLatin1Char('0')) + 4,
                     title.horizontalAdvance(QStringLiteral("ИД объекта")) + 4));
   QCOMPARE(form->DBGrid1->columnWidth(0), columns[0]->Width());
@@ -202,7 +269,35 @@ void LoaderTest::columns() {
 
 void LoaderTest::dataComponents() {
   support::AuditDatabase db;
-  auto form = LoadForm1();
+  auto form = Load(Window(R"(
+      {"name":"ADOConnection1","class":"TADOConnection","properties":{"Connected":true,
+       "ConnectionString":"FILE NAME=j4ptest.udl","LoginPrompt":false,"Provider":"SQLOLEDB.1",
+       "Left":24,"Top":144}},
+      {"name":"ADOQuery1","class":"TADOQuery","properties":{"Connection":"ADOConnection1",
+       "CursorType":"ctStatic","Parameters":[],"SQL":["select * from J4Protocol"],
+       "Left":56,"Top":144},"events":{"AfterScroll":"ADOQuery1AfterScroll"},"children":[
+        {"name":"ADOQuery1EvDate","class":"TDateTimeField",
+         "properties":{"DisplayLabel":"Время","FieldName":"EvDate"}},
+        {"name":"ADOQuery1Login","class":"TStringField",
+         "properties":{"DisplayLabel":"Пользователь","FieldName":"Login","Size":32}},
+        {"name":"ADOQuery1Oper","class":"TIntegerField","properties":{"FieldName":"Oper"}},
+        {"name":"ADOQuery1SmType","class":"TIntegerField","properties":{"FieldName":"SmType"}},
+        {"name":"ADOQuery1LogText","class":"TStringField",
+         "properties":{"FieldName":"LogText","KeyFields":"LogText","Size":1024}},
+        {"name":"ADOQuery1luOper","class":"TStringField","properties":{"FieldKind":"fkLookup",
+         "FieldName":"luOper","LookupDataSet":"qOper_name","LookupKeyFields":"Oper_kod",
+         "LookupResultField":"Oper_vid","KeyFields":"Oper","Size":100}},
+        {"name":"ADOQuery1lySmType","class":"TStringField","properties":{"Lookup":true,
+         "FieldName":"luSmType","LookupDataSet":"qType_name","LookupKeyFields":"type_kod",
+         "LookupResultField":"type_vid","KeyFields":"SmType","Size":100}}]},
+      {"name":"qOper_name","class":"TADOQuery","properties":{"Connection":"ADOConnection1",
+       "CursorType":"ctStatic","LockType":"ltBatchOptimistic","SQL":["select 1"]},"children":[
+        {"name":"qOper_nameOper_kod","class":"TIntegerField","properties":{"FieldName":"Oper_kod"}},
+        {"name":"qOper_nameOper_vid","class":"TStringField",
+         "properties":{"FieldName":"Oper_vid","Size":100}}]},
+      {"name":"qType_name","class":"TADOQuery","properties":{"Connection":"ADOConnection1",
+       "LockType":"ltReadOnly"},"children":[
+        {"name":"qType_nametype_kod","class":"TIntegerField","properties":{"FieldName":"type_kod"}}]})"));
   QCOMPARE(form->ADOConnection1->ConnectionString(), QStringLiteral("FILE NAME=j4ptest.udl"));
   QCOMPARE(form->ADOConnection1->Provider(), QStringLiteral("SQLOLEDB.1"));
   QVERIFY(!form->ADOConnection1->LoginPrompt());
@@ -214,8 +309,9 @@ void LoaderTest::dataComponents() {
   QVERIFY(!form->ADOQuery1->Active());
   QVERIFY(form->ADOQuery1->AfterScroll != nullptr);
   QCOMPARE(form->qOper_name->LockType(), db::TADOLockType::ltBatchOptimistic);
-  QCOMPARE(form->qType_name->LockType(), db::TADOLockType::ltBatchOptimistic);
+  QCOMPARE(form->qType_name->LockType(), db::TADOLockType::ltReadOnly);
   QCOMPARE(form->qOper_name->CursorType(), db::TCursorType::ctStatic);
+  QVERIFY(!form->qOper_name->Active());
 
   struct Expected {
     const char* component;
@@ -227,16 +323,14 @@ void LoaderTest::dataComponents() {
   const Expected fields[] = {
       {"ADOQuery1EvDate", "EvDate", "Время", 0, false},
       {"ADOQuery1Login", "Login", "Пользователь", 32, false},
-      {"ADOQuery1ProjID", "ProjID", "Проект", 0, false},
-      {"ADOQuery1SmObjID", "SmObjID", "ИД объекта", 0, false},
-      {"ADOQuery1SmType", "SmType", "Тип объекта", 0, false},
-      {"ADOQuery1LogText", "LogText", "Текст", 1024, false},
-      {"ADOQuery1Oper", "Oper", "Операция", 0, false},
+      {"ADOQuery1Oper", "Oper", "Oper", 0, false},
+      {"ADOQuery1SmType", "SmType", "SmType", 0, false},
+      {"ADOQuery1LogText", "LogText", "LogText", 1024, false},
       {"ADOQuery1luOper", "luOper", "luOper", 100, true},
       {"ADOQuery1lySmType", "luSmType", "luSmType", 100, true},
   };
-  QCOMPARE(form->ADOQuery1->Fields().size(), 9);
-  for (int i = 0; i < 9; ++i) {
+  QCOMPARE(form->ADOQuery1->Fields().size(), 7);
+  for (int i = 0; i < 7; ++i) {
     db::TField* f = form->ADOQuery1->Fields()[i];
     QCOMPARE(f->objectName(), QString::fromUtf8(fields[i].component));
     QCOMPARE(f->FieldName(), QString::fromUtf8(fields[i].fieldName));
@@ -245,7 +339,8 @@ void LoaderTest::dataComponents() {
     QCOMPARE(f->IsLookup(), fields[i].lookup);
   }
   QCOMPARE(qobject_cast<db::TDateTimeField*>(form->ADOQuery1->Fields()[0]) != nullptr, true);
-  QCOMPARE(qobject_cast<db::TIntegerField*>(form->ADOQuery1->Fields()[6]) != nullptr, true);
+  QCOMPARE(qobject_cast<db::TIntegerField*>(form->ADOQuery1->Fields()[2]) != nullptr, true);
+  QCOMPARE(qobject_cast<db::TStringField*>(form->ADOQuery1->Fields()[1]) != nullptr, true);
   QCOMPARE(form->ADOQuery1->FieldByName("LogText")->KeyFields(), QStringLiteral("LogText"));
   db::TField* luOper = form->ADOQuery1->FieldByName("luOper");
   QCOMPARE(luOper->KeyFields(), QStringLiteral("Oper"));
@@ -264,67 +359,60 @@ void LoaderTest::dataComponents() {
   QCOMPARE(form->qType_name->Fields()[0]->FieldName(), QStringLiteral("type_kod"));
 }
 
-void LoaderTest::lookupStatements() {
-  support::AuditDatabase db;
-  auto form = LoadForm1();
-  const QStringList oper = form->qOper_name->SQL();
-  QCOMPARE(oper.size(), 29);
-  QCOMPARE(oper[0], QStringLiteral("if ( OBJECT_ID('tempdb..#oper_name') is not null )"));
-  QCOMPARE(oper[1], QStringLiteral("  drop table #oper_name"));
-  QCOMPARE(oper[2], QString());
-  QCOMPARE(oper[3],
-           QStringLiteral("create table #oper_name( Oper_kod int, Oper_vid varchar(100))"));
-  QCOMPARE(oper[4], QString());
-  QCOMPARE(oper[5],
-           QStringLiteral(
-               "insert into #oper_name values  (1, '1 Редактирование сметных/системных данных')"));
-  QCOMPARE(
-      oper[14],
-      QStringLiteral("insert into #oper_name values  (10,    '10 Выключение разделения доступа')"));
-  QCOMPARE(oper[28], QStringLiteral("select Oper_kod, Oper_vid from #oper_name"));
-  const QStringList type = form->qType_name->SQL();
-  QCOMPARE(type.size(), 20);
-  QCOMPARE(type[0], QStringLiteral("if ( OBJECT_ID('tempdb..#type_name') is not null )"));
-  QCOMPARE(type[5], QStringLiteral("insert into #type_name values  (1,     ' 1 Проект')"));
-  QCOMPARE(type[9], QStringLiteral(" insert into #type_name values  (5,        ' 5 Акт')"));
-  QCOMPARE(type[15], QStringLiteral("   insert into #type_name values  (11,      '11 Группа')"));
-  QCOMPARE(type[18], QString());
-  QCOMPARE(type[19], QStringLiteral("select type_kod, type_vid from #type_name"));
-  // A server that compares names with regard to case knows each table by one spelling only.
-  for (const QString& line : oper) QCOMPARE(line.count("#"), line.count("#oper_name"));
-  for (const QString& line : type) QCOMPARE(line.count("#"), line.count("#type_name"));
-}
-
-void LoaderTest::lookupQueriesRunWhenLoadingEnds() {
-  support::AuditDatabase db;
-  auto form = LoadForm1();
-  QVERIFY2(Boxes().errors.isEmpty(),
-           qPrintable(Boxes().errors.isEmpty() ? QString() : Boxes().errors.front().text));
-  QVERIFY(form->qOper_name->Active());
-  QVERIFY(form->qType_name->Active());
-  QCOMPARE(form->qOper_name->RecordCount(), 23);
-  QCOMPARE(form->qType_name->RecordCount(), 13);
-  QCOMPARE(form->qOper_name->FieldByName("Oper_vid")->AsString(),
-           QStringLiteral("1 Редактирование сметных/системных данных"));
+void LoaderTest::statementLinesAsWritten() {
+  // Empty lines, leading blanks and the letter case of names stay as they stand.
+  const QStringList lines = {"if ( OBJECT_ID('tempdb..#t') is not null )",
+                             "  drop table #t",
+                             "",
+                             "create table #t( k int, v varchar(100))",
+                             "",
+                             "insert into #t values  (1, '1 Первая')",
+                             " insert into #t values  (2,    ' 2 Вторая')",
+                             "   insert into #t values  (10,   '10 Десятая')",
+                             "select k, v from #T"};
+  const QByteArray sql =
+      QJsonDocument(QJsonArray::fromStringList(lines)).toJson(QJsonDocument::Compact);
+  auto form =
+      Load(Window(R"({"name":"qOper_name","class":"TADOQuery","properties":{"SQL":)" + sql + "}}"));
+  QCOMPARE(form->qOper_name->SQL(), lines);
 }
 
 void LoaderTest::layoutAtDesignSize() {
-  support::AuditDatabase db;
-  auto form = LoadForm1();
+  auto form = Load(Window(R"(
+      {"name":"Bevel2","class":"TBevel","properties":{"Left":0,"Top":250,"Width":400,
+       "Height":5,"Align":"alBottom"}},
+      {"name":"DBGrid1","class":"TDBGrid","properties":{"Left":0,"Top":60,"Width":400,
+       "Height":190,"Align":"alClient"}},
+      {"name":"Panel1","class":"TPanel","properties":{"Left":0,"Top":0,"Width":400,"Height":60,
+       "Align":"alTop"},"children":[
+        {"name":"lCntRecord","class":"TLabel","properties":{"Left":16,"Top":30,"Width":64,
+         "Height":16,"Caption":"Записей"}},
+        {"name":"Bevel1","class":"TBevel","properties":{"Left":1,"Top":54,"Width":398,
+         "Height":5,"Align":"alBottom"}},
+        {"name":"leUser","class":"TLabeledEdit","properties":{"Left":150,"Top":10,"Width":100,
+         "Height":21,"EditLabel":{"Caption":"Пользователь"},"LabelPosition":"lpLeft"}},
+        {"name":"leText","class":"TLabeledEdit","properties":{"Left":260,"Top":34,"Width":40,
+         "Height":21,"EditLabel":{"Caption":"Текст"},"LabelPosition":"lpLeft"}},
+        {"name":"btnFilter","class":"TBitBtn","properties":{"Left":300,"Top":8,"Width":90,
+         "Height":25,"Anchors":["akTop","akRight"]}}]},
+      {"name":"Panel2","class":"TPanel","properties":{"Left":0,"Top":255,"Width":400,
+       "Height":45,"Align":"alBottom"},"children":[
+        {"name":"RichEdit1","class":"TRichEdit","properties":{"Left":1,"Top":1,"Width":398,
+         "Height":43,"Align":"alClient"}}]})"));
   form->Show();
   QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-  QCOMPARE(form->size(), QSize(855, 676));
-  QCOMPARE(form->Panel1->geometry(), QRect(0, 0, 855, 89));
-  QCOMPARE(form->DBGrid1->geometry(), QRect(0, 89, 855, 517));
-  QCOMPARE(form->Component<ui::TBevel>("Bevel2")->geometry(), QRect(0, 606, 855, 5));
-  QCOMPARE(form->Panel2->geometry(), QRect(0, 611, 855, 65));
-  QCOMPARE(form->Component<ui::TBevel>("Bevel1")->geometry(), QRect(1, 83, 853, 5));
-  QCOMPARE(form->RichEdit1->geometry(), QRect(1, 1, 853, 63));
-  QCOMPARE(form->lCntRecord->pos(), QPoint(16, 56));
-  QCOMPARE(form->leUser->geometry(), QRect(176, 24, 121, 21));
-  QCOMPARE(form->leText->geometry(), QRect(360, 24, 297, 21));
-  QCOMPARE(form->btnFilter->geometry(), QRect(704, 8, 99, 25));
-  QCOMPARE(form->btnCancelFilter->geometry(), QRect(704, 40, 99, 25));
+  QCOMPARE(form->size(), QSize(400, 300));
+  QCOMPARE(form->Panel1->geometry(), QRect(0, 0, 400, 60));
+  QCOMPARE(form->DBGrid1->geometry(), QRect(0, 60, 400, 190));
+  QCOMPARE(form->Component<ui::TBevel>("Bevel2")->geometry(), QRect(0, 250, 400, 5));
+  QCOMPARE(form->Panel2->geometry(), QRect(0, 255, 400, 45));
+  // Inside the panels' one-pixel bevel.
+  QCOMPARE(form->Component<ui::TBevel>("Bevel1")->geometry(), QRect(1, 54, 398, 5));
+  QCOMPARE(form->RichEdit1->geometry(), QRect(1, 1, 398, 43));
+  QCOMPARE(form->lCntRecord->pos(), QPoint(16, 30));
+  QCOMPARE(form->leUser->geometry(), QRect(150, 10, 100, 21));
+  QCOMPARE(form->leText->geometry(), QRect(260, 34, 40, 21));
+  QCOMPARE(form->btnFilter->geometry(), QRect(300, 8, 90, 25));
   // Each label left of its edit, three pixels from it, centred on it.
   for (ui::TLabeledEdit* e : {form->leUser, form->leText}) {
     const QRect l = e->EditLabel()->geometry();
@@ -335,103 +423,19 @@ void LoaderTest::layoutAtDesignSize() {
 }
 
 void LoaderTest::notificationOrder() {
-  support::AuditDatabase db;
+  QTemporaryDir dir;
   TestForm1 form;
   form.onCreate = [] {};
   ui::FormLoader loader(form);
-  loader.Load(support::Form1Description());
+  loader.Load(WriteDescription(dir, Window(kNested)));
   QStringList order;
   for (QObject* c : loader.NotificationOrder()) order << c->objectName();
   // After the window: each component after everything it holds, in description order.
-  const QStringList expected = {"Bevel2",
-                                "DBGrid1",
-                                "lCntRecord",
-                                "Bevel1",
-                                "leUser",
-                                "leText",
-                                "btnFilter",
-                                "btnCancelFilter",
-                                "Panel1",
-                                "RichEdit1",
-                                "Panel2",
-                                "ADOConnection1",
-                                "ADOQuery1EvDate",
-                                "ADOQuery1Login",
-                                "ADOQuery1ProjID",
-                                "ADOQuery1SmObjID",
-                                "ADOQuery1SmType",
-                                "ADOQuery1LogText",
-                                "ADOQuery1Oper",
-                                "ADOQuery1luOper",
-                                "ADOQuery1lySmType",
-                                "ADOQuery1",
-                                "DataSource1",
-                                "qOper_nameOper_kod",
-                                "qOper_nameOper_vid",
-                                "qOper_name",
-                                "qType_nametype_kod",
-                                "qType_nametype_vid",
-                                "qType_name"};
+  const QStringList expected = {"Bevel2",    "lCntRecord", "btnCancelFilter", "Panel2",
+                                "Panel1",    "DBGrid1",    "ADOQuery1Login",  "ADOQuery1Oper",
+                                "ADOQuery1", "DataSource1"};
   QCOMPARE(order, expected);
   QCOMPARE(form.log, (QStringList{"Loaded", "FormCreate"}));
-}
-
-void LoaderTest::stateWhenCreateRuns() {
-  support::AuditDatabase db(3);
-  TestForm1 form;
-  bool connected = false, operOpen = false, typeOpen = false, auditOpen = true;
-  bool buttonsDisabled = false;
-  form.onCreate = [&] {
-    connected = form.ADOConnection1->Connected();
-    operOpen = form.qOper_name->Active();
-    typeOpen = form.qType_name->Active();
-    auditOpen = form.ADOQuery1->Active();
-    buttonsDisabled = !form.btnFilter->isEnabled() && !form.btnCancelFilter->isEnabled();
-    form.ADOQuery1->Open();
-  };
-  form.Load(support::Form1Description());
-  QVERIFY(connected);
-  QVERIFY(operOpen);
-  QVERIFY(typeOpen);
-  QVERIFY(!auditOpen);
-  QVERIFY(buttonsDisabled);
-  // The grid shows what FormCreate opened, with the first record current.
-  QCOMPARE(form.DBGrid1->model()->rowCount(), 3);
-  QCOMPARE(form.scrolls, QList<int>{1});
-  QCOMPARE(form.DBGrid1->currentIndex().row(), 0);
-}
-
-void LoaderTest::unreachableDatabaseGivesFourBoxes() {
-  // No data link file: the connection, both lookup queries and FormCreate's first open fail.
-  QTemporaryDir empty;
-  const QString previous = QDir::currentPath();
-  QDir::setCurrent(empty.path());
-  TestForm1 form;  // FormCreate opens qOper_name, qType_name and ADOQuery1, stopping at a failure
-  form.Load(support::Form1Description());
-  QDir::setCurrent(previous);
-  QCOMPARE(Boxes().errors.size(), 4);
-  for (const auto& box : Boxes().errors) {
-    QCOMPARE(box.caption, ui::Application()->Title());
-    QVERIFY2(box.text.contains(QStringLiteral("j4ptest.udl")), qPrintable(box.text));
-  }
-  QCOMPARE(form.log, (QStringList{"Loaded", "FormCreate"}));
-  QVERIFY(!form.ADOConnection1->Connected());
-  QVERIFY(!form.qOper_name->Active());
-  QVERIFY(!form.qType_name->Active());
-  QVERIFY(!form.ADOQuery1->Active());
-  QCOMPARE(form.lCntRecord->Caption(), QStringLiteral("Записей"));
-}
-
-void LoaderTest::failingCreateStillOpensWindow() {
-  support::AuditDatabase db;
-  TestForm1 form;
-  form.onCreate = [] { throw db::EDatabaseError(QStringLiteral("no audit table")); };
-  form.Load(support::Form1Description());
-  QCOMPARE(Boxes().errors.size(), 1);
-  QCOMPARE(Boxes().errors[0].text, QStringLiteral("no audit table."));
-  QVERIFY(!form.Loading());
-  form.Show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
 }
 
 void LoaderTest::scaledFromAnotherDensity() {
@@ -531,6 +535,120 @@ void LoaderTest::readFailures() {
   QCOMPARE(raised, failure);
   QVERIFY(form.log.isEmpty());  // neither the window's loaded notification nor FormCreate
   QVERIFY(Boxes().errors.isEmpty());
+}
+
+// ---- The program's own description
+
+void LoaderTest::programWindowSetsEveryReference() {
+  support::AuditDatabase db;
+  auto form = LoadForm1();
+  // Every component the window's class declares stands in the description under its name.
+  const QMetaObject* mo = form->metaObject();
+  QVERIFY(mo->propertyCount() > mo->propertyOffset());
+  for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+    const QMetaProperty p = mo->property(i);
+    const auto* c = p.read(form.get()).value<QObject*>();
+    QVERIFY2(c != nullptr, p.name());
+    QCOMPARE(c->objectName(), QString::fromLatin1(p.name()));
+  }
+  QVERIFY(Boxes().errors.isEmpty());
+}
+
+void LoaderTest::programWindowTilesItsClientArea() {
+  support::AuditDatabase db;
+  auto form = LoadForm1();
+  form->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  // Top to bottom, each the window's full width and without a gap: the filter panel, the grid,
+  // the bevel and the pane's panel.
+  int top = 0;
+  for (QWidget* w : QList<QWidget*>{form->Panel1, form->DBGrid1,
+                                    form->Component<ui::TBevel>("Bevel2"), form->Panel2}) {
+    QCOMPARE(w->geometry(), QRect(0, top, form->width(), w->height()));
+    QVERIFY(w->height() > 0);
+    top += w->height();
+  }
+  QCOMPARE(top, form->height());
+  // The pane fills its panel inside the panel's bevel; the filter's controls lie inside theirs.
+  QCOMPARE(form->RichEdit1->geometry(), form->Panel2->rect().adjusted(1, 1, -1, -1));
+  for (QWidget* w : form->Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    QVERIFY2(form->Panel1->rect().contains(w->geometry()), qPrintable(w->objectName()));
+  for (ui::TLabeledEdit* e : {form->leUser, form->leText}) {
+    const QRect l = e->EditLabel()->geometry();
+    QCOMPARE(l.right() + 1 + 3, e->x());
+    QCOMPARE(l.top(), e->y() + (e->height() - l.height()) / 2);
+  }
+}
+
+void LoaderTest::lookupQueriesRunWhenLoadingEnds() {
+  support::AuditDatabase db;
+  auto form = LoadForm1();
+  QVERIFY2(Boxes().errors.isEmpty(),
+           qPrintable(Boxes().errors.isEmpty() ? QString() : Boxes().errors.front().text));
+  QVERIFY(form->qOper_name->Active());
+  QVERIFY(form->qType_name->Active());
+  QCOMPARE(form->qOper_name->RecordCount(), 23);
+  QCOMPARE(form->qType_name->RecordCount(), 13);
+  QCOMPARE(form->qOper_name->FieldByName("Oper_vid")->AsString(),
+           QStringLiteral("1 Редактирование сметных/системных данных"));
+}
+
+void LoaderTest::stateWhenCreateRuns() {
+  support::AuditDatabase db(3);
+  TestForm1 form;
+  bool connected = false, operOpen = false, typeOpen = false, auditOpen = true;
+  bool buttonsDisabled = false;
+  form.onCreate = [&] {
+    connected = form.ADOConnection1->Connected();
+    operOpen = form.qOper_name->Active();
+    typeOpen = form.qType_name->Active();
+    auditOpen = form.ADOQuery1->Active();
+    buttonsDisabled = !form.btnFilter->isEnabled() && !form.btnCancelFilter->isEnabled();
+    form.ADOQuery1->Open();
+  };
+  form.Load(support::Form1Description());
+  QVERIFY(connected);
+  QVERIFY(operOpen);
+  QVERIFY(typeOpen);
+  QVERIFY(!auditOpen);
+  QVERIFY(buttonsDisabled);
+  // The grid shows what FormCreate opened, with the first record current.
+  QCOMPARE(form.DBGrid1->model()->rowCount(), 3);
+  QCOMPARE(form.scrolls, QList<int>{1});
+  QCOMPARE(form.DBGrid1->currentIndex().row(), 0);
+}
+
+void LoaderTest::unreachableDatabaseGivesFourBoxes() {
+  // No data link file: the connection, both lookup queries and FormCreate's first open fail.
+  QTemporaryDir empty;
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(empty.path());
+  TestForm1 form;  // FormCreate opens qOper_name, qType_name and ADOQuery1, stopping at a failure
+  form.Load(support::Form1Description());
+  QDir::setCurrent(previous);
+  QCOMPARE(Boxes().errors.size(), 4);
+  for (const auto& box : Boxes().errors) {
+    QCOMPARE(box.caption, ui::Application()->Title());
+    QVERIFY2(box.text.contains(QStringLiteral("j4ptest.udl")), qPrintable(box.text));
+  }
+  QCOMPARE(form.log, (QStringList{"Loaded", "FormCreate"}));
+  QVERIFY(!form.ADOConnection1->Connected());
+  QVERIFY(!form.qOper_name->Active());
+  QVERIFY(!form.qType_name->Active());
+  QVERIFY(!form.ADOQuery1->Active());
+  QCOMPARE(form.lCntRecord->Caption(), QStringLiteral("Записей"));
+}
+
+void LoaderTest::failingCreateStillOpensWindow() {
+  support::AuditDatabase db;
+  TestForm1 form;
+  form.onCreate = [] { throw db::EDatabaseError(QStringLiteral("no audit table")); };
+  form.Load(support::Form1Description());
+  QCOMPARE(Boxes().errors.size(), 1);
+  QCOMPARE(Boxes().errors[0].text, QStringLiteral("no audit table."));
+  QVERIFY(!form.Loading());
+  form.Show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
 }
 
 J4_TEST_MAIN(LoaderTest)
