@@ -37,11 +37,9 @@ std::unique_ptr<RowSet> TADOQuery::RunCommand() {
   connection_->Open();
   try {
     return connection_->GetDriver().OpenRowSet(CommandText(), params_);
-  } catch (const EDatabaseError& e) {
+  } catch (const ENoResultSet& e) {
     // The layer's own complaint names the query; the server's text goes on as it came.
-    if (e.Message() == QLatin1String(msg::kNoResultSet))
-      throw EDatabaseError(NamedMessage(this, e.Message()));
-    throw;
+    throw ENoResultSet(NamedMessage(this, e.Message()));
   }
 }
 

@@ -327,7 +327,8 @@ std::unique_ptr<Driver> OpenDriver(const QString& connectionString,
     if (source.isEmpty()) throw;
     // Say which file the settings came from; the driver's own text follows unchanged.
     throw EDatabaseError(QStringLiteral("%1\n(data link file '%2')")
-                             .arg(e.Message(), QDir::toNativeSeparators(source)));
+                             .arg(e.Message(), QDir::toNativeSeparators(source)),
+                         e.SqlState(), e.NativeCode());
   }
 }
 

@@ -11,8 +11,8 @@ namespace db {
 
 /// One open database session. Two implementations: the embedded engine (SQLite, speaking the
 /// subset of the server's dialect the program sends) and ODBC (a real server).
-/// Every failure is raised as EDatabaseError with the engine's or the driver's own text;
-/// no message ever shows a password.
+/// Every failure is raised as EDatabaseError with the engine's or the driver's own text and,
+/// where they give them, its SQLSTATE and native code; no message ever shows a password.
 class Driver {
  public:
   virtual ~Driver() = default;
@@ -21,7 +21,7 @@ class Driver {
   /// statements in order) and returns the first set of rows it yields, read in full. Results
   /// before it that are no set of rows (row counts) are passed over; the statements after it
   /// still run and their results are passed over too, but a failure among them is raised. A
-  /// batch that yields no set of rows raises EDatabaseError
+  /// batch that yields no set of rows raises ENoResultSet
   /// "CommandText does not return a result set". What ran before a failing statement stays.
   virtual std::unique_ptr<RowSet> OpenRowSet(const QString& batch, const Params& params) = 0;
 

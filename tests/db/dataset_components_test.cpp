@@ -207,6 +207,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "ADOQuery1: CommandText does not return a result set"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only the layer's own failure is named, never a server's text that reads the same.
+TEST(Open, AServerTextLikeTheLayersOwnIsPassedOnAsItCame) {
+  TestDb file;
+  FillThree(file);
+  file.Exec(
+      "CREATE TABLE Guarded (a int); CREATE TRIGGER Refused BEFORE INSERT ON Guarded "
+      "BEGIN SELECT RAISE(ABORT, 'CommandText does not return a result set'); END;");
+  AuditComponents c(file.ConnectionString());
+  c.audit->SetSQL({QStringLiteral("insert into Guarded values (1)"),
+                   QStringLiteral("select * from J4Protocol")});
+  EXPECT_EQ(MessageOf([&] { c.audit->Open(); }), "CommandText does not return a result set");
+  EXPECT_FALSE(c.audit->Active());
+}
+
 TEST(Close, DropsUnpostedEditAndRaisesNoEvent) {
   TestDb file;
   FillThree(file);

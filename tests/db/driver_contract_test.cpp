@@ -34,20 +34,21 @@ using testsupport::ErrorOf;
 struct DriverKind {
   const char* name;
   std::function<std::unique_ptr<db::Driver>(const QString& file)> open;
-  const char* secondBegin;  ///< part of the failure of a second BeginTransaction
-  const char* idleCommit;   ///< part of the failure of a Commit with no transaction open
+  const char* secondBegin;    ///< part of the failure of a second BeginTransaction
+  const char* idleCommit;     ///< part of the failure of a Commit with no transaction open
+  const char* rejectedState;  ///< the SQLSTATE of a statement naming no table ("" for none)
 };
 
 const DriverKind kEmbedded{"Embedded", [](const QString& file) { return db::OpenSqlite(file); },
                            "cannot start a transaction within a transaction",
-                           "cannot commit - no transaction is active"};
+                           "cannot commit - no transaction is active", ""};
 
 const DriverKind kOdbc{"Odbc",
                        [](const QString& file) {
                          return db::OpenOdbc(QStringLiteral("Driver=SQLite3;Database=") + file, 5,
                                              5);
                        },
-                       "A transaction is already active", "No transaction is active"};
+                       "A transaction is already active", "No transaction is active", "HY000"};
 
 std::string KindName(const DriverKind& kind) {
   return kind.name;
@@ -192,18 +193,25 @@ TEST_P(DriverContract, ExecuteReturnsTheRowsTouched) {
 
 TEST_P(DriverContract, AStatementWithoutRowsIsNoResultSetButStillRuns) {
   auto d = Open("create table t (v varchar(8)); insert into t values ('a'), ('b')");
-  const QString message =
-      ErrorOf([&] { d->OpenRowSet(QStringLiteral("update t set v = ?"), {Variant("q")}); });
+  const QString message = ErrorOf<db::ENoResultSet>(
+      [&] { d->OpenRowSet(QStringLiteral("update t set v = ?"), {Variant("q")}); });
   EXPECT_EQ(message, QString::fromLatin1(db::msg::kNoResultSet));
   EXPECT_EQ(Count(*d, "select count(*) from t where v = 'q'"), 2);
 }
 
-TEST_P(DriverContract, ARejectedStatementGivesTheEnginesText) {
+TEST_P(DriverContract, ARejectedStatementGivesTheEnginesTextAndCodes) {
   auto d = Open("create table t (v int)");
-  const QString message =
-      ErrorOf([&] { d->OpenRowSet(QStringLiteral("select * from no_such_table"), {}); });
-  EXPECT_TRUE(message.contains(QLatin1String("no such table: no_such_table")))
-      << message.toStdString();
+  try {
+    d->OpenRowSet(QStringLiteral("select * from no_such_table"), {});
+    FAIL() << "a statement on no table ran";
+  } catch (const db::ENoResultSet&) {
+    FAIL() << "taken for a statement without rows";
+  } catch (const db::EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QLatin1String("no such table: no_such_table")))
+        << e.Message().toStdString();
+    EXPECT_EQ(e.SqlState(), QLatin1String(GetParam().rejectedState));
+    EXPECT_EQ(e.NativeCode(), 1) << "SQLite's SQLITE_ERROR";
+  }
 }
 
 TEST_P(DriverContract, TransactionsCommitAndRollBack) {

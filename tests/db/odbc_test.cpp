@@ -368,9 +368,17 @@ TEST_F(FreeTdsScripted, ServerErrorsCarryTheServersText) {
   EXPECT_TRUE(message.contains(QLatin1String("Invalid object name 'nosuch'.")))
       << message.toStdString();
   EXPECT_TRUE(message.contains(QLatin1String("(SQLSTATE "))) << message.toStdString();
-  EXPECT_EQ(
-      ErrorOf([&] { d->OpenRowSet(QStringLiteral("update x set y = 1 -- counts only"), {}); }),
-      QString::fromLatin1(db::msg::kNoResultSet));
+  // The server's error number and the state the driver gives it travel beside the text.
+  try {
+    d->OpenRowSet(QStringLiteral("select * from nosuch"), {});
+    ADD_FAILURE() << "the peer's error was not raised";
+  } catch (const db::EDatabaseError& e) {
+    EXPECT_EQ(e.NativeCode(), 208);
+    EXPECT_EQ(e.SqlState(), QStringLiteral("42S02"));
+  }
+  EXPECT_EQ(ErrorOf<db::ENoResultSet>(
+                [&] { d->OpenRowSet(QStringLiteral("update x set y = 1 -- counts only"), {}); }),
+            QString::fromLatin1(db::msg::kNoResultSet));
   // A failure inside the rows or after them is raised, never a part of the rows.
   EXPECT_TRUE(ErrorOf([&] {
                 d->OpenRowSet(QStringLiteral("select 1/0 -- in a row"), {});

@@ -191,7 +191,7 @@ std::unique_ptr<RowSet> OdbcDriver::OpenRowSet(const QString& batch, const Param
     if (count > 0) break;
     // A row count (or nothing) before the first set of rows is passed over.
     const SQLRETURN rc = SQLMoreResults(stmt.Get());
-    if (rc == SQL_NO_DATA) throw EDatabaseError(QString::fromLatin1(msg::kNoResultSet));
+    if (rc == SQL_NO_DATA) throw ENoResultSet(QString::fromLatin1(msg::kNoResultSet));
     Check(rc, stmt, "SQLMoreResults", secrets_);
   }
 

@@ -69,9 +69,17 @@ void Handle::Free() {
 
 namespace {
 
-/// The handle's diagnostic lines, and whether any of them is more than a warning (class 01).
-QString Collect(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets, bool* anyError) {
-  *anyError = false;
+/// What the driver says of a failed call: its diagnostic lines, and the codes of the first
+/// record that is more than a warning (class 01).
+struct Diagnosis {
+  QString text;
+  bool anyError = false;
+  QString sqlState;
+  int nativeCode = 0;
+};
+
+Diagnosis Collect(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets) {
+  Diagnosis d;
   QStringList lines;
   std::vector<SQLWCHAR> text(1024);
   for (SQLSMALLINT record = 1; record <= 20; ++record) {
@@ -87,35 +95,37 @@ QString Collect(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets, bool
     }
     if (!SQL_SUCCEEDED(rc)) break;
     const qsizetype shown = std::min<qsizetype>(length, static_cast<qsizetype>(text.size()) - 1);
-    if (!(state[0] == u'0' && state[1] == u'1')) *anyError = true;
+    if (!(state[0] == u'0' && state[1] == u'1') && !d.anyError) {
+      d.anyError = true;
+      d.sqlState = FromW(state, 5);
+      d.nativeCode = static_cast<int>(native);
+    }
     const QString line = QStringLiteral("%1 (SQLSTATE %2)")
                              .arg(FromW(text.data(), shown).trimmed(), FromW(state, 5));
     // FreeTDS repeats some records word for word.
     if (!lines.contains(line)) lines << line;
   }
-  return secrets.Redact(lines.join(u'\n'));
+  d.text = secrets.Redact(lines.join(u'\n'));
+  return d;
 }
 
 }  // namespace
 
 QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets) {
-  bool anyError = false;
-  return Collect(type, handle, secrets, &anyError);
+  return Collect(type, handle, secrets).text;
 }
 
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* call,
            const Secrets& secrets) {
   if (rc == SQL_SUCCESS || rc == SQL_NO_DATA) return;
-  bool anyError = false;
-  QString message =
-      rc == SQL_INVALID_HANDLE ? QString() : Collect(type, handle, secrets, &anyError);
+  Diagnosis d = rc == SQL_INVALID_HANDLE ? Diagnosis() : Collect(type, handle, secrets);
   // FreeTDS reports a server error inside a result (a division by zero in a row) as
   // "success with information"; only warnings may pass.
-  if (rc == SQL_SUCCESS_WITH_INFO && !anyError) return;
-  if (message.isEmpty())
-    message =
+  if (rc == SQL_SUCCESS_WITH_INFO && !d.anyError) return;
+  if (d.text.isEmpty())
+    d.text =
         QStringLiteral("ODBC call %1 failed (return code %2)").arg(QLatin1String(call)).arg(rc);
-  throw EDatabaseError(message);
+  throw EDatabaseError(d.text, d.sqlState, d.nativeCode);
 }
 
 }  // namespace db::odbc

@@ -58,8 +58,9 @@ class Handle {
 QString Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const Secrets& secrets);
 
 /// Throws EDatabaseError with the handle's diagnostics when `rc` reports a failure, or a
-/// success "with information" that is more than a warning; `call` names the ODBC function
-/// for a failure that comes without any diagnostic.
+/// success "with information" that is more than a warning; its SQLSTATE and native code are
+/// those of the first record that is more than a warning. `call` names the ODBC function for
+/// a failure that comes without any diagnostic.
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* call,
            const Secrets& secrets);
 inline void Check(SQLRETURN rc, const Handle& h, const char* call, const Secrets& secrets) {

@@ -5,6 +5,7 @@
 #include "SqliteRowReader.h"
 #include "SqliteStatement.h"
 #include "TsqlBatch.h"
+#include "db/DbMessages.h"
 #include "db/Errors.h"
 
 #include <sqlite3.h>
@@ -61,7 +62,8 @@ SqliteSession::SqliteSession(const QString& path) {
   } catch (const EDatabaseError& e) {
     sqlite3_close_v2(db_);
     throw EDatabaseError(
-        QStringLiteral("Cannot open database file '%1': %2").arg(path, e.Message()));
+        QStringLiteral("Cannot open database file '%1': %2").arg(path, e.Message()), e.SqlState(),
+        e.NativeCode());
   }
 }
 
@@ -120,8 +122,7 @@ SqliteSession::Outcome SqliteSession::Run(const QString& batch, const Params& pa
 
 std::unique_ptr<RowSet> SqliteSession::OpenRowSet(const QString& batch, const Params& params) {
   Outcome outcome = Run(batch, params, true);
-  if (!outcome.rows)
-    throw EDatabaseError(QStringLiteral("CommandText does not return a result set"));
+  if (!outcome.rows) throw ENoResultSet(QString::fromLatin1(msg::kNoResultSet));
   return std::move(outcome.rows);
 }
 

@@ -7,16 +7,18 @@
 namespace db::sqlite {
 
 void SqliteStatement::Fail(sqlite3* db) {
+  const int code = sqlite3_extended_errcode(db);
   // The engine calls a file taken away under the session a read-only database, which sends
   // the user looking for permissions instead of for the file.
-  if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED) {
+  if (code == SQLITE_READONLY_DBMOVED) {
     const char* file = sqlite3_db_filename(db, "main");
     throw EDatabaseError(
         QStringLiteral("The database file '%1' is no longer there: it was moved or deleted while "
                        "open")
-            .arg(QString::fromUtf8(file != nullptr ? file : "")));
+            .arg(QString::fromUtf8(file != nullptr ? file : "")),
+        QString(), code);
   }
-  throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+  throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), QString(), code);
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, const QByteArray& sql) : db_(db) {

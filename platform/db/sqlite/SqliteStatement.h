@@ -30,7 +30,8 @@ class SqliteStatement {
   /// Steps to the end, passing over any rows.
   void Run();
 
-  /// Raises the connection's last error as EDatabaseError.
+  /// Raises the connection's last error as EDatabaseError, with the engine's extended result
+  /// code as its native code.
   [[noreturn]] static void Fail(sqlite3* db);
 
  private:
