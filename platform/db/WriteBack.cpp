@@ -3,22 +3,11 @@
 #include "DbMessages.h"
 #include "Driver.h"
 #include "Errors.h"
+#include "Transaction.h"
 
 #include <QStringList>
 
 namespace db {
-
-namespace {
-
-void RollbackQuietly(Driver& driver) {
-  // The failure that led here is what the user must see, not a failing rollback.
-  try {
-    driver.Rollback();
-  } catch (const core::Exception&) {
-  }
-}
-
-}  // namespace
 
 bool WriteBack::CanWrite(const RowSet& rows) {
   const QString table = rows.BaseTable();
@@ -103,24 +92,11 @@ void WriteBack::Delete(size_t storeRow) {
 }
 
 void WriteBack::Run(const QString& statement, const Params& params) {
-  driver_.BeginTransaction();
-  int64_t touched = 0;
-  try {
-    touched = driver_.Execute(statement, params);
-  } catch (const core::Exception&) {
-    RollbackQuietly(driver_);
-    throw;
-  }
-  if (touched != 1) {
-    RollbackQuietly(driver_);
+  Transaction transaction(driver_);
+  const int64_t touched = driver_.Execute(statement, params);
+  if (touched != 1)
     throw EDatabaseError(QString::fromLatin1(touched == 0 ? msg::kRowNotFound : msg::kTooManyRows));
-  }
-  try {
-    driver_.Commit();
-  } catch (const core::Exception&) {
-    RollbackQuietly(driver_);
-    throw;
-  }
+  transaction.Commit();
 }
 
 }  // namespace db

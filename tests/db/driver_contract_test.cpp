@@ -5,6 +5,7 @@
 #include "db/DbMessages.h"
 #include "db/Driver.h"
 #include "db/Errors.h"
+#include "db/Transaction.h"
 #include "db/odbc/OdbcDriver.h"
 #include "db/sqlite/SqliteDriver.h"
 #include "support/ErrorOf.h"
@@ -232,6 +233,26 @@ TEST_P(DriverContract, TransactionsCommitAndRollBack) {
   d->Execute(QStringLiteral("insert into t values (3)"), {});
   EXPECT_NO_THROW(testsupport::ExecOn(path_, "insert into t values (4)"));
   EXPECT_EQ(Count(*d, "select count(*) from t"), 3);
+}
+
+TEST_P(DriverContract, ATransactionGuardRollsBackUnlessCommitted) {
+  auto d = Open("create table t (v int)");
+  {
+    db::Transaction transaction(*d);
+    d->Execute(QStringLiteral("insert into t values (1)"), {});
+  }
+  EXPECT_EQ(Count(*d, "select count(*) from t"), 0);
+  {
+    db::Transaction transaction(*d);
+    d->Execute(QStringLiteral("insert into t values (2)"), {});
+    transaction.Commit();
+  }
+  EXPECT_EQ(Count(*d, "select count(*) from t"), 1);
+  // Either way the transaction has ended: a new one begins.
+  EXPECT_NO_THROW({
+    db::Transaction next(*d);
+    next.Commit();
+  });
 }
 
 TEST_P(DriverContract, OneOfSeveralEqualRowsIsWritten) {
