@@ -56,7 +56,17 @@ TDataSet::~TDataSet() {
 
 void TDataSet::Open() {
   if (Active()) return;
-  std::unique_ptr<RowSet> rows = RunCommand();
+  // The new store takes the blocks of the one Close gave up; whatever it leaves goes back to
+  // the system once the open ends, also when it fails.
+  struct ReleaseRest {
+    StoreMemory& memory;
+    ~ReleaseRest() { memory.Release(); }
+  } releaseRest{*d_->memory};
+  std::unique_ptr<RowSet> rows;
+  {
+    const StoreMemory::Use use(d_->memory);
+    rows = RunCommand();
+  }
   if (rows == nullptr) Fail(msg::kNoResultSet);
   try {
     BindFields(*rows);

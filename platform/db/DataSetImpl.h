@@ -4,6 +4,7 @@
 
 #include "DataSet.h"
 #include "LookupResolver.h"
+#include "StoreMemory.h"
 
 #include <QPointer>
 #include <cstdint>
@@ -43,6 +44,9 @@ struct TDataSet::Impl {
   std::vector<Lookup> lookups;
 
   std::vector<DataSetObserver*> observers;
+
+  /// The blocks of the store the last Close gave up, for the next Open's store.
+  std::shared_ptr<StoreMemory> memory = std::make_shared<StoreMemory>();
 
   size_t Row(int record) const {
     return identity ? static_cast<size_t>(record) : index[static_cast<size_t>(record)];

@@ -144,9 +144,9 @@ uint32_t TextArena::AddLarge(const char* data, size_t length) {
   const size_t first = slots_.size();
   const size_t count = (length + kBlockBytes - 1) >> kBlockShift;
   if (length > std::numeric_limits<uint32_t>::max() || first + count > kSlotCount) ArenaFull();
-  blocks_.push_back(std::make_unique_for_overwrite<char[]>(length));
-  std::memcpy(blocks_.back().get(), data, length);
-  slots_.push_back(blocks_.back().get());
+  blocks_.emplace_back(memory_, length);
+  std::memcpy(blocks_.back().As<char>(), data, length);
+  slots_.push_back(blocks_.back().As<char>());
   slots_.resize(first + count, nullptr);
   bytes_ += length;
   return static_cast<uint32_t>(first << kBlockShift);
@@ -160,10 +160,10 @@ void TextArena::NewBlock(size_t length) {
     capacity = kFirstBlockBytes;
     while (capacity < length) capacity *= 2;
   }
-  blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity));
+  blocks_.emplace_back(memory_, capacity);
   tailBlock_ = blocks_.size() - 1;
   tailSlot_ = slot;
-  block_ = tail_ = blocks_.back().get();
+  block_ = tail_ = blocks_.back().As<char>();
   limit_ = block_ + capacity;
   blockOffset_ = uint64_t{slot} << kBlockShift;
   slots_.push_back(block_);
@@ -177,10 +177,10 @@ void TextArena::GrowFirstBlock(size_t needed) {
   size_t capacity = oldCapacity * 2;
   while (capacity < needed) capacity *= 2;
   if (capacity > kBlockBytes) capacity = kBlockBytes;
-  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-  std::memcpy(grown.get(), block_, used);
+  StoreBlock grown(memory_, capacity);
+  std::memcpy(grown.As<char>(), block_, used);
   blocks_[tailBlock_] = std::move(grown);
-  block_ = blocks_[tailBlock_].get();
+  block_ = blocks_[tailBlock_].As<char>();
   slots_[tailSlot_] = block_;
   tail_ = block_ + used;
   limit_ = block_ + capacity;
@@ -193,7 +193,8 @@ size_t TextArena::CapacityBytes() const {
 
 // ---- Column
 
-Column::Column(ColumnType type) : type_(type) {}
+Column::Column(ColumnType type, StoreMemory* memory)
+    : type_(type), nulls_(memory), ints_(memory), floats_(memory), spans_(memory), arena_(memory) {}
 
 void Column::Reserve(size_t rows) {
   nulls_.Reserve(rows);
@@ -317,9 +318,10 @@ size_t Column::MemoryBytes() const {
 
 // ---- RowSet
 
-RowSet::RowSet(std::vector<ColumnInfo> columns) : info_(std::move(columns)) {
+RowSet::RowSet(std::vector<ColumnInfo> columns)
+    : memory_(StoreMemory::Current()), info_(std::move(columns)) {
   data_.reserve(info_.size());
-  for (const ColumnInfo& c : info_) data_.emplace_back(c.type);
+  for (const ColumnInfo& c : info_) data_.emplace_back(c.type, memory_.get());
 }
 
 int RowSet::IndexOf(const QString& name) const {
@@ -343,7 +345,7 @@ void RowSet::AppendRow(const std::vector<Variant>& values) {
 }
 
 void RowSet::SetColumnType(int column, ColumnType type) {
-  Column fresh(type);
+  Column fresh(type, memory_.get());
   fresh.Reserve(data_[column].Size());
   for (size_t i = 0; i < data_[column].Size(); ++i) fresh.AppendNull();
   data_[column] = std::move(fresh);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StoreMemory.h"
 #include "Variant.h"
 
 #include <QString>
@@ -40,17 +41,22 @@ struct ColumnInfo {
 
 /// A vector for the column store that grows by whole chunks of 64K elements, so that growing
 /// never moves what it holds (no copy, no second set of pages). The first chunk grows as an
-/// ordinary vector does, so that a result of a few rows stays a few bytes.
+/// ordinary vector does, so that a result of a few rows stays a few bytes. The chunks come from
+/// `memory` when it is given. T is a trivial type.
 template <typename T>
 class ChunkedVector {
  public:
+  explicit ChunkedVector(StoreMemory* memory = nullptr) : memory_(memory) {}
+
   static constexpr unsigned kChunkShift = 16;
   static constexpr size_t kChunkSize = size_t{1} << kChunkShift;
   static constexpr size_t kChunkMask = kChunkSize - 1;
 
   size_t Size() const { return size_; }
-  const T& operator[](size_t i) const { return chunks_[i >> kChunkShift][i & kChunkMask]; }
-  T& operator[](size_t i) { return chunks_[i >> kChunkShift][i & kChunkMask]; }
+  const T& operator[](size_t i) const {
+    return chunks_[i >> kChunkShift].template As<T>()[i & kChunkMask];
+  }
+  T& operator[](size_t i) { return chunks_[i >> kChunkShift].template As<T>()[i & kChunkMask]; }
   void PushBack(T value) {
     if (size_ == capacity_) Grow(size_ + 1);
     (*this)[size_] = value;
@@ -74,8 +80,8 @@ class ChunkedVector {
       size_t capacity = capacity_ < 64 ? 64 : capacity_ * 2;
       while (capacity < count && capacity < kChunkSize) capacity *= 2;
       if (capacity > kChunkSize) capacity = kChunkSize;
-      auto first = std::make_unique_for_overwrite<T[]>(capacity);
-      if (size_ != 0) std::memcpy(first.get(), chunks_[0].get(), size_ * sizeof(T));
+      StoreBlock first(memory_, capacity * sizeof(T));
+      if (size_ != 0) std::memcpy(first.As<T>(), chunks_[0].template As<T>(), size_ * sizeof(T));
       if (chunks_.empty())
         chunks_.push_back(std::move(first));
       else
@@ -83,12 +89,13 @@ class ChunkedVector {
       capacity_ = capacity;
     }
     while (capacity_ < count) {
-      chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize));
+      chunks_.emplace_back(memory_, kChunkSize * sizeof(T));
       capacity_ += kChunkSize;
     }
   }
 
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  StoreMemory* memory_;
+  std::vector<StoreBlock> chunks_;
   size_t size_ = 0;
   size_t capacity_ = 0;  ///< below one chunk while there is only the first, else whole chunks
 };
@@ -99,6 +106,9 @@ class ChunkedVector {
 /// place in it (offset & mask). Growing never moves a stored text.
 class TextArena {
  public:
+  /// The blocks come from `memory` when it is given.
+  explicit TextArena(StoreMemory* memory = nullptr) : memory_(memory) {}
+
   static constexpr unsigned kBlockShift = 22;
   static constexpr size_t kBlockBytes = size_t{1} << kBlockShift;
   static constexpr uint32_t kOffsetMask = kBlockBytes - 1;
@@ -121,7 +131,8 @@ class TextArena {
   /// One entry per 4 MB of offsets: the block that starts there, null for the rest of a large
   /// text's range.
   std::vector<const char*> slots_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  StoreMemory* memory_;
+  std::vector<StoreBlock> blocks_;
   // Only tail_ changes per text: two counters changed side by side became one vector store
   // whose reload stalled the next text.
   char* tail_ = nullptr;      ///< the next free byte of the block being filled; null before it
@@ -140,7 +151,8 @@ class TextArena {
 /// stays there as garbage, which is fine for the few rows a user edits).
 class Column {
  public:
-  explicit Column(ColumnType type);
+  /// The column's memory comes from `memory` when it is given.
+  explicit Column(ColumnType type, StoreMemory* memory = nullptr);
 
   ColumnType Type() const { return type_; }
   size_t Size() const { return nulls_.Size(); }
@@ -203,6 +215,7 @@ class Column {
 /// cursor holds every row on the client).
 class RowSet {
  public:
+  /// The store's memory is that of the StoreMemory::Use in force on this thread, if any.
   explicit RowSet(std::vector<ColumnInfo> columns);
 
   const std::vector<ColumnInfo>& Columns() const { return info_; }
@@ -228,6 +241,8 @@ class RowSet {
   size_t MemoryBytes() const;
 
  private:
+  /// Outlives the columns, whose blocks go back to it.
+  std::shared_ptr<StoreMemory> memory_;
   std::vector<ColumnInfo> info_;
   std::vector<Column> data_;
   size_t rows_ = 0;

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace db {
+
+/// The large blocks of a closed column store, kept for the next store of the same data set.
+/// Every refresh closes a result and at once reads the next one; freeing a large store there
+/// hands its pages back to the system, and the next store has every one of them handed out,
+/// zeroed and faulted in again (a page fault per 4 KB: some 50,000 for a million audit rows).
+/// Kept blocks are taken again as they are. The data set gives back to the system what the new
+/// store did not take once it is read (Release), so no more is held than the larger of the
+/// two stores, as when the old one was freed first.
+class StoreMemory {
+ public:
+  /// Blocks below this size come from the heap and go back to it: they are few, and the heap
+  /// keeps them itself.
+  static constexpr size_t kKeptFrom = size_t{64} << 10;
+
+  StoreMemory() = default;
+  ~StoreMemory();
+  StoreMemory(const StoreMemory&) = delete;
+  StoreMemory& operator=(const StoreMemory&) = delete;
+
+  /// A block of `bytes`: a kept one of that size, else a new one. Throws std::bad_alloc.
+  void* Take(size_t bytes);
+  /// Keeps a block of `bytes` that Take gave, for a later Take of that size.
+  void Give(void* block, size_t bytes) noexcept;
+  /// Frees every kept block.
+  void Release() noexcept;
+
+  /// Bytes of the blocks kept now.
+  size_t KeptBytes() const { return keptBytes_; }
+  /// Bytes that Take gave from kept blocks, in all.
+  size_t ReusedBytes() const { return reusedBytes_; }
+
+  /// While one lives, the stores made on this thread take their blocks from `memory` and give
+  /// them back to it when they go: the driver makes the store, the data set that opens it
+  /// knows the memory. Nests.
+  class Use {
+   public:
+    explicit Use(std::shared_ptr<StoreMemory> memory);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+   private:
+    std::shared_ptr<StoreMemory> previous_;
+  };
+  /// The memory of the innermost Use on this thread; null outside any.
+  static std::shared_ptr<StoreMemory> Current();
+
+ private:
+  struct Kept {
+    size_t bytes;
+    std::vector<void*> blocks;
+  };
+  std::vector<Kept> kept_;  ///< one entry per block size; a store uses few sizes
+  size_t keptBytes_ = 0;
+  size_t reusedBytes_ = 0;
+};
+
+/// One block of a store: from its StoreMemory when it has one (else from the heap), and given
+/// back there when it goes.
+class StoreBlock {
+ public:
+  StoreBlock() = default;
+  StoreBlock(StoreMemory* memory, size_t bytes);
+  ~StoreBlock() { Free(); }
+  StoreBlock(StoreBlock&& other) noexcept
+      : memory_(other.memory_), bytes_(other.bytes_), data_(std::exchange(other.data_, nullptr)) {}
+  StoreBlock& operator=(StoreBlock&& other) noexcept {
+    if (this != &other) {
+      Free();
+      memory_ = other.memory_;
+      bytes_ = other.bytes_;
+      data_ = std::exchange(other.data_, nullptr);
+    }
+    return *this;
+  }
+
+  /// The block as an array of a trivial type (its storage came from operator new).
+  template <typename T>
+  T* As() const {
+    return static_cast<T*>(data_);
+  }
+  size_t Bytes() const { return bytes_; }
+
+ private:
+  void Free() noexcept;
+
+  StoreMemory* memory_ = nullptr;
+  size_t bytes_ = 0;
+  void* data_ = nullptr;
+};
+
+}  // namespace db
