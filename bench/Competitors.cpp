@@ -185,17 +185,26 @@ Ours::Parts::Parts(const QString& file) {
   p.Lookup("luSmType", "SmType", p.type, "type_kod", "type_vid");
 }
 
-Ours::Ours(const QString& file) : p_(std::make_unique<Parts>(file)) {
+Ours::Ours(const QString& file) : file_(file) {
+  Connect();
+}
+
+Ours::~Ours() = default;
+
+void Ours::Connect() {
+  p_.reset();
+  p_ = std::make_unique<Parts>(file_);
   p_->connection->Open();
   p_->oper->Open();
   p_->type->Open();
 }
 
-Ours::~Ours() = default;
-
 Outcome Ours::Open(const Statement& statement) {
+  // A data set of its own for each open: a closed one keeps its store's memory for its next
+  // open, which would hide the store from the memory figure and make this a reopen (the
+  // requery line times that).
+  Connect();
   db::TADOQuery& q = *p_->audit;
-  q.Close();
   q.SetSQL({statement.sql});
   q.SetParameters(statement.params);
   Outcome out;
@@ -247,8 +256,8 @@ StartupCost Ours::StartupAndRequery(const QString& file, const Statement& statem
 }
 
 double Ours::Locate(const Statement& statement, int fromEnd) {
+  if (!p_->audit->Active() || p_->audit->SQL() != QStringList{statement.sql}) Open(statement);
   db::TADOQuery& q = *p_->audit;
-  if (!q.Active() || q.SQL() != QStringList{statement.sql}) Open(statement);
   const int target = std::max(1, q.RecordCount() - fromEnd);
   const db::Variant key = p_->evDate->ValueAt(target);
   q.First();

@@ -66,6 +66,9 @@ class Ours {
 
  private:
   struct Parts;
+  void Connect();
+
+  QString file_;
   std::unique_ptr<Parts> p_;
 };
 
