@@ -207,9 +207,7 @@ Variant TDataSet::FieldValue(const TField* field, int recNo) const {
     }
   }
   const auto column = static_cast<size_t>(field->binding_);
-  if ((state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) &&
-      record == d_->current)
-    return d_->buffer[column];
+  if (Editing() && record == d_->current) return d_->buffer[column];
   return rows_->Data(field->binding_).Get(d_->Row(record));
 }
 
@@ -219,7 +217,7 @@ Variant TDataSet::CurrentValue(const TField* field) const {
 }
 
 void TDataSet::SetCurrentValue(TField* field, const Variant& value) {
-  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) Fail(msg::kNotEditing);
+  if (!Editing()) Fail(msg::kNotEditing);
   if (field == nullptr || field->dataSet_ != this || field->binding_ < 0) return;
   if (field->IsLookup() || field->ReadOnly())
     throw EDatabaseError(NamedMessage(

@@ -56,6 +56,10 @@ class TDataSet : public TComponent {
   /// While loading, only records the wish; Loaded() then opens.
   void SetActive(bool active);
   TDataSetState State() const { return state_; }
+  /// In edit or insert state: the current record is being changed.
+  bool Editing() const {
+    return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
+  }
 
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
@@ -136,6 +140,8 @@ class TDataSet : public TComponent {
   void UnbindFields();
   [[noreturn]] void Fail(const char* message) const;
   void StartInsert(bool append);
+  /// Drops the record's changes and returns to browsing; the caller tells the observers.
+  void LeaveEditState();
 
   struct Impl;
   std::unique_ptr<Impl> d_;

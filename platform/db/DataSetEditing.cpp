@@ -10,7 +10,7 @@
 namespace db {
 
 void TDataSet::CheckBrowseMode() {
-  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+  if (!Editing()) return;
   if (modified_)
     Post();
   else
@@ -19,7 +19,7 @@ void TDataSet::CheckBrowseMode() {
 
 void TDataSet::Edit() {
   CheckActive();
-  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+  if (Editing()) return;
   // There is no record to edit: a change begun on an empty set makes a new one.
   if (d_->records == 0) return Insert();
   if (!CanModify()) Fail(msg::kReadOnlyDataSet);
@@ -70,7 +70,7 @@ void TDataSet::StartInsert(bool append) {
 
 void TDataSet::Post() {
   CheckActive();
-  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+  if (!Editing()) return;
   const size_t row = d_->Row(d_->current);
   const bool inserting = state_ == TDataSetState::dsInsert;
   bool anyChange = inserting;
@@ -90,19 +90,13 @@ void TDataSet::Post() {
         rows_->Data(c).Set(row, d_->buffer[static_cast<size_t>(c)]);
     ++d_->version;
   }
-  d_->buffer.clear();
-  d_->changed.clear();
-  modified_ = false;
-  state_ = TDataSetState::dsBrowse;
+  LeaveEditState();
   Notify(DataEvent::StateChanged);
 }
 
 void TDataSet::Cancel() {
   if (state_ == TDataSetState::dsEdit) {
-    d_->buffer.clear();
-    d_->changed.clear();
-    modified_ = false;
-    state_ = TDataSetState::dsBrowse;
+    LeaveEditState();
     Notify(DataEvent::StateChanged);
     return;
   }
@@ -112,13 +106,17 @@ void TDataSet::Cancel() {
   --d_->records;
   d_->current = d_->records == 0 ? -1 : std::clamp(d_->beforeInsert, 0, d_->records - 1);
   bof_ = eof_ = d_->records == 0;
+  LeaveEditState();
+  Notify(DataEvent::DataSetChanged);
+  Notify(DataEvent::StateChanged);
+  DoAfterScroll();
+}
+
+void TDataSet::LeaveEditState() {
   d_->buffer.clear();
   d_->changed.clear();
   modified_ = false;
   state_ = TDataSetState::dsBrowse;
-  Notify(DataEvent::DataSetChanged);
-  Notify(DataEvent::StateChanged);
-  DoAfterScroll();
 }
 
 void TDataSet::Delete() {

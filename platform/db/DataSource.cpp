@@ -25,11 +25,10 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
 
 bool TDataSource::Edit() {
   if (dataSet_ == nullptr || !dataSet_->Active()) return false;
-  const TDataSetState state = dataSet_->State();
-  if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) return true;
+  if (dataSet_->Editing()) return true;
   if (!autoEdit_ || !enabled_ || !dataSet_->CanModify()) return false;
   dataSet_->Edit();
-  return dataSet_->State() == TDataSetState::dsEdit || dataSet_->State() == TDataSetState::dsInsert;
+  return dataSet_->Editing();
 }
 
 int TDataSource::AddListener(Listener listener) {

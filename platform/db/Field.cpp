@@ -84,7 +84,7 @@ void TField::SetValue(const Variant& value) {
   if (dataSet_ == nullptr)
     throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(fieldName_));
   // The state is checked before the value, so that a closed or browsing set says so.
-  if (dataSet_->State() != TDataSetState::dsEdit && dataSet_->State() != TDataSetState::dsInsert)
+  if (!dataSet_->Editing())
     throw EDatabaseError(NamedMessage(dataSet_, QString::fromLatin1(msg::kNotEditing)));
   dataSet_->SetCurrentValue(this, Coerce(*this, value));
 }
