@@ -12,7 +12,8 @@ namespace db {
 
 namespace {
 
-bool Suits(TFieldType field, ColumnType column) {
+// Whether a field of the type may show a result column of the kind.
+bool FieldTakesColumn(TFieldType field, ColumnType column) {
   switch (field) {
     case TFieldType::ftString:
       return column == ColumnType::String || column == ColumnType::WideString;
@@ -125,7 +126,7 @@ void TDataSet::BindFields(RowSet& rows) {
         throw EDatabaseError(
             NamedMessage(this, QStringLiteral("Field '%1' not found").arg(f->DisplayLabel())));
       const ColumnType type = rows.Columns()[static_cast<size_t>(column)].type;
-      if (!Suits(f->DataType(), type))
+      if (!FieldTakesColumn(f->DataType(), type))
         throw EDatabaseError(NamedMessage(
             this, QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
                       .arg(f->DisplayLabel(), QLatin1String(f->TypeName()),

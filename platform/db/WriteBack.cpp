@@ -19,11 +19,11 @@ bool WriteBack::CanWrite(const RowSet& rows) {
   return true;
 }
 
-QString WriteBack::Table() const {
+QString WriteBack::QuotedTable() const {
   return driver_.QuoteIdentifier(rows_.BaseTable());
 }
 
-QString WriteBack::Column(int column) const {
+QString WriteBack::QuotedColumn(int column) const {
   return driver_.QuoteIdentifier(rows_.Columns()[static_cast<size_t>(column)].baseColumn);
 }
 
@@ -35,11 +35,11 @@ QString WriteBack::Where(size_t storeRow, const std::vector<uint8_t>* changed, P
   for (int c = 0; c < rows_.ColumnCount(); ++c) {
     const bool wasChanged = changed != nullptr && (*changed)[static_cast<size_t>(c)] != 0;
     if (byKey && !rows_.Columns()[static_cast<size_t>(c)].isKey && !wasChanged) continue;
-    const db::Column& data = rows_.Data(c);
+    const Column& data = rows_.Data(c);
     if (data.IsNull(storeRow)) {
-      conditions << Column(c) + QStringLiteral(" IS NULL");
+      conditions << QuotedColumn(c) + QStringLiteral(" IS NULL");
     } else {
-      conditions << driver_.EqualsSql(Column(c), data.Type());
+      conditions << driver_.EqualsSql(QuotedColumn(c), data.Type());
       params.push_back(data.Get(storeRow));
     }
   }
@@ -52,15 +52,15 @@ void WriteBack::Update(size_t storeRow, const std::vector<Variant>& values,
   Params params;
   for (int c = 0; c < rows_.ColumnCount(); ++c) {
     if (changed[static_cast<size_t>(c)] == 0) continue;
-    assignments << Column(c) + QStringLiteral(" = ?");
+    assignments << QuotedColumn(c) + QStringLiteral(" = ?");
     params.push_back(values[static_cast<size_t>(c)]);
   }
   if (assignments.isEmpty()) return;
   bool byKey = false;
   const QString where = Where(storeRow, &changed, params, byKey);
   const QString set = assignments.join(QStringLiteral(", "));
-  Run(byKey ? QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Table(), set, where)
-            : driver_.UpdateOneRowSql(Table(), set, where),
+  Run(byKey ? QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(QuotedTable(), set, where)
+            : driver_.UpdateOneRowSql(QuotedTable(), set, where),
       params);
 }
 
@@ -71,14 +71,15 @@ void WriteBack::Insert(const std::vector<Variant>& values) {
   for (int c = 0; c < rows_.ColumnCount(); ++c) {
     const Variant& v = values[static_cast<size_t>(c)];
     if (v.IsNull() && rows_.Columns()[static_cast<size_t>(c)].readOnly) continue;
-    columns << Column(c);
+    columns << QuotedColumn(c);
     markers << QStringLiteral("?");
     params.push_back(v);
   }
   if (columns.isEmpty())
-    return Run(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Table()), params);
+    return Run(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedTable()), params);
   Run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-          .arg(Table(), columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))),
+          .arg(QuotedTable(), columns.join(QStringLiteral(", ")),
+               markers.join(QStringLiteral(", "))),
       params);
 }
 
@@ -86,8 +87,8 @@ void WriteBack::Delete(size_t storeRow) {
   Params params;
   bool byKey = false;
   const QString where = Where(storeRow, nullptr, params, byKey);
-  Run(byKey ? QStringLiteral("DELETE FROM %1 WHERE %2").arg(Table(), where)
-            : driver_.DeleteOneRowSql(Table(), where),
+  Run(byKey ? QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuotedTable(), where)
+            : driver_.DeleteOneRowSql(QuotedTable(), where),
       params);
 }
 

@@ -34,8 +34,9 @@ class WriteBack {
   void Delete(size_t storeRow);
 
  private:
-  QString Table() const;
-  QString Column(int column) const;
+  /// The base table's name, and that of a result column's base column, quoted by the driver.
+  QString QuotedTable() const;
+  QString QuotedColumn(int column) const;
   /// The condition that finds the store row's original in the table; `changed` may be null.
   QString Where(size_t storeRow, const std::vector<uint8_t>* changed, Params& params,
                 bool& byKey) const;
