@@ -186,7 +186,7 @@ TEST_P(OpenFailure, LeavesClosedAndRaises) {
   FillThree(file);
   AuditComponents c(file.ConnectionString());
   c.audit->SetSQL(GetParam().sql);
-  EXPECT_EQ(MessageOf([&] { c.audit->Open(); }), GetParam().message);
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c.audit->Open(); })), GetParam().message);
   EXPECT_FALSE(c.audit->Active());
   EXPECT_EQ(c.afterScroll, 0);
   EXPECT_EQ(c.audit->RecordCount(), 0);
@@ -217,7 +217,8 @@ TEST(Open, AServerTextLikeTheLayersOwnIsPassedOnAsItCame) {
   AuditComponents c(file.ConnectionString());
   c.audit->SetSQL({QStringLiteral("insert into Guarded values (1)"),
                    QStringLiteral("select * from J4Protocol")});
-  EXPECT_EQ(MessageOf([&] { c.audit->Open(); }), "CommandText does not return a result set");
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c.audit->Open(); })),
+            "CommandText does not return a result set");
   EXPECT_FALSE(c.audit->Active());
 }
 

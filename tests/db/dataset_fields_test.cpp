@@ -33,7 +33,7 @@ TEST(Fields, ExistWhileClosedAndFoundWithoutRegardToCase) {
 
 TEST(Fields, FieldByNameOfUnknownName) {
   AuditComponents c(QStringLiteral("Provider=SQLite;Data Source=/nonexistent.db"));
-  EXPECT_EQ(MessageOf([&] { c.audit->FieldByName(QStringLiteral("Nope")); }),
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c.audit->FieldByName(QStringLiteral("Nope")); })),
             "ADOQuery1: Field 'Nope' not found");
   EXPECT_EQ(c.audit->FindField(QStringLiteral("Nope")), nullptr);
 }
@@ -58,7 +58,7 @@ TEST_P(MissingColumn, NamesTheFieldsLabelAndStaysClosed) {
   columns.removeAll(QString::fromLatin1(GetParam().column));
   AuditComponents c(file.ConnectionString());
   c.audit->SetSQL({QStringLiteral("select %1 from J4Protocol").arg(columns.join(", "))});
-  EXPECT_EQ(MessageOf([&] { c.audit->Open(); }),
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c.audit->Open(); })),
             std::string("ADOQuery1: Field '") + GetParam().label + "' not found");
   EXPECT_FALSE(c.audit->Active());
   EXPECT_EQ(c.afterScroll, 0);
@@ -87,7 +87,10 @@ TEST_P(ColumnKind, MustSuitTheFieldsClass) {
   TestDb file;
   file.Exec(GetParam().table);
   AuditComponents c(file.ConnectionString());
-  EXPECT_EQ(MessageOf([&] { c.audit->Open(); }), GetParam().message);
+  if (GetParam().message.empty())
+    EXPECT_NO_THROW(c.audit->Open());
+  else
+    EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c.audit->Open(); })), GetParam().message);
   EXPECT_EQ(c.audit->Active(), GetParam().message.empty());
 }
 
@@ -128,7 +131,7 @@ TEST(Fields, ExtraColumnsNeitherShownNorReachable) {
   c.audit->Open();
   EXPECT_EQ(c.audit->Fields().size(), 9);
   EXPECT_EQ(c.audit->FindField(QStringLiteral("Extra")), nullptr);
-  EXPECT_EQ(MessageOf([&] { c.audit->FieldByName(QStringLiteral("Extra")); }),
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c.audit->FieldByName(QStringLiteral("Extra")); })),
             "ADOQuery1: Field 'Extra' not found");
 }
 
@@ -159,7 +162,7 @@ TEST_F(Values, NullKeptApartFromEmptyText) {
   EXPECT_TRUE(c->login->Value().IsNull());
   EXPECT_EQ(Str(c->login->AsString()), "");
   EXPECT_EQ(Str(c->login->DisplayText()), "");
-  EXPECT_EQ(MessageOf([&] { (void)c->logText->Value().ToString(); }),
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { (void)c->logText->Value().ToString(); })),
             "Could not convert variant of type (Null) into type (String)");
   EXPECT_THROW((void)c->logText->Value().ToString(), db::EVariantTypeCastError);
   c->audit->Next();
@@ -221,7 +224,7 @@ TEST_F(Values, ValueAtAnyRecordWithoutMoving) {
 }
 
 TEST_F(Values, SetValueOnlyWhileEditing) {
-  EXPECT_EQ(MessageOf([&] { c->login->SetValue(db::Variant("x")); }),
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->login->SetValue(db::Variant("x")); })),
             "ADOQuery1: Dataset not in edit or insert mode");
   c->audit->Edit();
   c->login->SetValue(db::Variant(QString(40, QLatin1Char('z'))));
@@ -230,7 +233,7 @@ TEST_F(Values, SetValueOnlyWhileEditing) {
   c->login->SetText(QString());
   EXPECT_TRUE(c->login->IsNull()) << "an empty typed text is NULL";
   EXPECT_THROW(c->projId->SetText(QStringLiteral("12a")), db::EConvertError);
-  EXPECT_EQ(MessageOf([&] { c->projId->SetText(QStringLiteral("12a")); }),
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->projId->SetText(QStringLiteral("12a")); })),
             "'12a' is not a valid integer value");
   c->projId->SetText(QStringLiteral("42"));
   EXPECT_EQ(c->projId->AsInteger(), 42);

@@ -104,7 +104,7 @@ TEST_F(Lookups, ClosedLookupSetGivesNoValue) {
 
 TEST_F(Lookups, FailingLookupBatchEndsTheOpening) {
   c->oper->SetSQL({QStringLiteral("select Oper_kod, Oper_vid from #no_such_table")});
-  const std::string message = MessageOf([&] { c->audit->Open(); });
+  const std::string message = Str(ErrorOf<core::Exception>([&] { c->audit->Open(); }));
   EXPECT_NE(message.find("#no_such_table"), std::string::npos) << message;
   EXPECT_FALSE(c->audit->Active());
   EXPECT_FALSE(c->oper->Active());
@@ -113,7 +113,7 @@ TEST_F(Lookups, FailingLookupBatchEndsTheOpening) {
 
 TEST_F(Lookups, LookupBatchWithoutRowsNamesTheLookupSet) {
   c->type->SetSQL({QStringLiteral("create table #t( a int)")});
-  EXPECT_EQ(MessageOf([&] { c->audit->Open(); }),
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->audit->Open(); })),
             "qType_name: CommandText does not return a result set");
   EXPECT_FALSE(c->audit->Active());
   EXPECT_TRUE(c->oper->Active());
@@ -132,7 +132,7 @@ class LookupChecks : public Lookups, public ::testing::WithParamInterface<CheckC
 
 TEST_P(LookupChecks, FailedCheckEndsTheOpening) {
   GetParam().breakIt(*c);
-  EXPECT_EQ(MessageOf([&] { c->audit->Open(); }), GetParam().message);
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->audit->Open(); })), GetParam().message);
   EXPECT_FALSE(c->audit->Active());
 }
 
@@ -169,7 +169,7 @@ TEST_F(Lookups, SetLookupKeySetsTheKeyFieldWhileEditing) {
   c->audit->Open();
   c->audit->SetRecNo(4);  // Oper 0: no name
   EXPECT_TRUE(c->luOper->IsNull());
-  EXPECT_EQ(MessageOf([&] { c->luOper->SetLookupKey(db::Variant(9)); }),
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->luOper->SetLookupKey(db::Variant(9)); })),
             "ADOQuery1: Dataset not in edit or insert mode");
   c->audit->Edit();
   c->luOper->SetLookupKey(db::Variant(9));
@@ -184,7 +184,7 @@ TEST_F(Lookups, SetLookupKeySetsTheKeyFieldWhileEditing) {
 TEST_F(Lookups, LookupFieldItselfCannotBeSet) {
   c->audit->Open();
   c->audit->Edit();
-  EXPECT_EQ(MessageOf([&] { c->luOper->SetValue(db::Variant("x")); }),
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->luOper->SetValue(db::Variant("x")); })),
             "ADOQuery1: Field 'luOper' cannot be modified");
 }
 

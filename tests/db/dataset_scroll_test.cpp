@@ -209,7 +209,7 @@ TEST(AfterScroll, FailureInHandlerLeavesOperationDone) {
       "('2024-01-02 10:00:00', 'b', 1, 1, 1, 1, NULL)");
   AuditComponents c(file.ConnectionString());
   c.audit->AfterScroll = [&](db::TDataSet*) { (void)c.logText->Value().ToString(); };
-  EXPECT_EQ(MessageOf([&] { c.audit->Open(); }),
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c.audit->Open(); })),
             "Could not convert variant of type (Null) into type (String)");
   EXPECT_TRUE(c.audit->Active());
   EXPECT_EQ(c.audit->RecNo(), 1);

@@ -8,6 +8,7 @@
 #include "db/DataSet.h"
 #include "db/Errors.h"
 #include "db/Field.h"
+#include "support/ErrorOf.h"
 #include "support/LookupStatements.h"
 
 #include <gtest/gtest.h>
@@ -180,16 +181,7 @@ struct AuditComponents {
   }
 };
 
-/// The message of the core::Exception that `body` raises; "" when it raises none.
-template <class Body>
-std::string MessageOf(Body&& body) {
-  try {
-    body();
-  } catch (const core::Exception& e) {
-    return e.Message().toStdString();
-  }
-  return {};
-}
+using testsupport::ErrorOf;
 
 inline std::string Str(const QString& s) {
   return s.toStdString();

@@ -145,12 +145,12 @@ TEST_P(ChangedUnderneath, CannotBeLocatedAndNothingWritten) {
   c->audit->SetRecNo(2);
   GetParam().change(*c);
   const db::TDataSetState state = c->audit->State();
-  EXPECT_EQ(MessageOf([&] {
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] {
               if (c->audit->State() == db::TDataSetState::dsBrowse)
                 c->audit->Delete();
               else
                 c->audit->Post();
-            }),
+            })),
             "Row cannot be located for updating. Some values may have been changed since it was "
             "last read.");
   EXPECT_EQ(file.Rows(kSelectAll), before);
@@ -234,7 +234,7 @@ TEST_F(KeyedTable, TooManyRowsRolledBack) {
   q->Open();
   q->Edit();
   val->SetValue(db::Variant("z"));
-  EXPECT_EQ(MessageOf([&] { q->Post(); }),
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { q->Post(); })),
             "Key column information is insufficient or incorrect. Too many rows were affected by "
             "update.");
   EXPECT_EQ(file.Count("SELECT count(*) FROM Keyed WHERE val = 'z'"), 0);
@@ -259,13 +259,13 @@ TEST_P(Refusal, EnginesMessageAndRecordStaysInItsState) {
   const Rows before = file.Rows(kSelectAll);
   c->audit->Edit();
   c->login->SetValue(db::Variant("mine"));
-  EXPECT_EQ(MessageOf([&] { c->audit->Post(); }), GetParam().message);
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->audit->Post(); })), GetParam().message);
   EXPECT_EQ(c->audit->State(), db::TDataSetState::dsEdit);
   EXPECT_EQ(Str(c->login->AsString()), "mine") << "the typed value is kept for a correction";
   c->audit->Cancel();
   c->audit->Insert();
   c->login->SetValue(db::Variant("new"));
-  EXPECT_EQ(MessageOf([&] { c->audit->Post(); }), GetParam().message);
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->audit->Post(); })), GetParam().message);
   EXPECT_EQ(c->audit->State(), db::TDataSetState::dsInsert);
   c->audit->Cancel();
   EXPECT_EQ(file.Rows(kSelectAll), before);
@@ -315,14 +315,14 @@ TEST_P(DatabaseGone, PostSaysSoAndKeepsTheChange) {
     ASSERT_TRUE(QFile::rename(file.Path(), moved));
   else
     ASSERT_TRUE(QFile::remove(file.Path()));
-  EXPECT_EQ(MessageOf([&] { c->audit->Post(); }), expected);
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->audit->Post(); })), expected);
   EXPECT_EQ(c->audit->State(), db::TDataSetState::dsEdit);
   EXPECT_EQ(Str(c->login->AsString()), "mine");
   EXPECT_EQ(c->audit->RecNo(), 2);
   c->audit->Cancel();
   c->audit->Append();
   c->login->SetValue(db::Variant("new"));
-  EXPECT_EQ(MessageOf([&] { c->audit->Post(); }), expected);
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->audit->Post(); })), expected);
   EXPECT_EQ(c->audit->State(), db::TDataSetState::dsInsert);
   EXPECT_EQ(Str(c->login->AsString()), "new");
   if (!GetParam().restorable) return;
@@ -361,9 +361,9 @@ TEST_P(NotModifiable, RefusesEveryChange) {
   c->audit->Open();
   EXPECT_FALSE(c->audit->CanModify());
   const std::string message = "ADOQuery1: Cannot modify a read-only dataset";
-  EXPECT_EQ(MessageOf([&] { c->audit->Edit(); }), message);
-  EXPECT_EQ(MessageOf([&] { c->audit->Insert(); }), message);
-  EXPECT_EQ(MessageOf([&] { c->audit->Delete(); }), message);
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->audit->Edit(); })), message);
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->audit->Insert(); })), message);
+  EXPECT_EQ(Str(ErrorOf<core::Exception>([&] { c->audit->Delete(); })), message);
   EXPECT_EQ(c->audit->State(), db::TDataSetState::dsBrowse);
   EXPECT_EQ(c->audit->RecordCount(), 3);
 }
