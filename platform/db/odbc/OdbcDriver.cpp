@@ -9,6 +9,7 @@
 
 #include "db/DbMessages.h"
 #include "db/Errors.h"
+#include "db/sql/OneRowSql.h"
 
 #include <QHash>
 
@@ -271,9 +272,7 @@ QString OdbcDriver::UpdateOneRowSql(const QString& table, const QString& assignm
     case Dialect::SqlServer:
       return QStringLiteral("UPDATE TOP (1) %1 SET %2 WHERE %3").arg(table, assignments, where);
     case Dialect::Sqlite:
-      return QStringLiteral(
-                 "UPDATE %1 SET %2 WHERE rowid = (SELECT rowid FROM %1 WHERE %3 LIMIT 1)")
-          .arg(table, assignments, where);
+      return sql::SqliteUpdateOneRow(table, assignments, where);
     case Dialect::Other:
       break;
   }
@@ -286,8 +285,7 @@ QString OdbcDriver::DeleteOneRowSql(const QString& table, const QString& where) 
     case Dialect::SqlServer:
       return QStringLiteral("DELETE TOP (1) FROM %1 WHERE %2").arg(table, where);
     case Dialect::Sqlite:
-      return QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
-          .arg(table, where);
+      return sql::SqliteDeleteOneRow(table, where);
     case Dialect::Other:
       break;
   }

@@ -7,6 +7,7 @@
 #include "TsqlBatch.h"
 #include "db/DbMessages.h"
 #include "db/Errors.h"
+#include "db/sql/OneRowSql.h"
 
 #include <sqlite3.h>
 
@@ -152,14 +153,11 @@ QString SqliteSession::QuoteIdentifier(const QString& name) const {
 
 QString SqliteSession::UpdateOneRowSql(const QString& table, const QString& assignments,
                                        const QString& where) const {
-  // Identical rows are told apart by their rowid: the first one that matches is changed.
-  return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = (SELECT rowid FROM %1 WHERE %3 LIMIT 1)")
-      .arg(table, assignments, where);
+  return sql::SqliteUpdateOneRow(table, assignments, where);
 }
 
 QString SqliteSession::DeleteOneRowSql(const QString& table, const QString& where) const {
-  return QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
-      .arg(table, where);
+  return sql::SqliteDeleteOneRow(table, where);
 }
 
 QString SqliteSession::EqualsSql(const QString& column, ColumnType type) const {
