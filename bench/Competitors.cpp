@@ -7,7 +7,7 @@
 #include "db/Errors.h"
 #include "db/Field.h"
 #include "db/sqlite/SqliteFunctions.h"
-#include "support/LookupStatements.h"
+#include "support/AuditComponents.h"
 
 #include <sqlite3.h>
 
@@ -124,66 +124,11 @@ Outcome RunQt(const QString& file, const Statement& statement, bool serverLike) 
 
 // ---- Ours
 
-struct Ours::Parts {
-  explicit Parts(const QString& file);
-
-  QObject owner;
-  db::TADOConnection* connection = new db::TADOConnection(&owner);
-  db::TADOQuery* audit = new db::TADOQuery(&owner);
-  db::TADOQuery* oper = new db::TADOQuery(&owner);
-  db::TADOQuery* type = new db::TADOQuery(&owner);
-  db::TDateTimeField* evDate = nullptr;
-
-  template <class F>
-  F* Field(db::TDataSet* set, const char* name, int size = 0) {
-    auto* f = new F(&owner);
-    f->SetFieldName(QString::fromLatin1(name));
-    if (size > 0) f->SetSize(size);
-    f->SetDataSet(set);
-    return f;
-  }
-  void Lookup(const char* name, const char* key, db::TADOQuery* set, const char* matched,
-              const char* shown) {
-    auto* f = Field<db::TStringField>(audit, name, 100);
-    f->SetFieldKind(db::TFieldKind::fkLookup);
-    f->SetKeyFields(QString::fromLatin1(key));
-    f->SetLookupDataSet(set);
-    f->SetLookupKeyFields(QString::fromLatin1(matched));
-    f->SetLookupResultField(QString::fromLatin1(shown));
-  }
+// The window's data components, built as the data set tests build them.
+struct Ours::Parts : testsupport::AuditComponents {
+  explicit Parts(const QString& file)
+      : AuditComponents(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file)) {}
 };
-
-Ours::Parts::Parts(const QString& file) {
-  Parts& p = *this;
-  for (db::TComponent* c :
-       {static_cast<db::TComponent*>(p.connection), static_cast<db::TComponent*>(p.audit),
-        static_cast<db::TComponent*>(p.oper), static_cast<db::TComponent*>(p.type)})
-    c->Loaded();
-  p.connection->SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
-  p.audit->SetName(QStringLiteral("ADOQuery1"));
-  p.audit->SetConnection(p.connection);
-  p.oper->SetName(QStringLiteral("qOper_name"));
-  p.oper->SetConnection(p.connection);
-  p.oper->SetLockType(db::TADOLockType::ltBatchOptimistic);
-  p.type->SetName(QStringLiteral("qType_name"));
-  p.type->SetConnection(p.connection);
-  p.type->SetLockType(db::TADOLockType::ltBatchOptimistic);
-  p.oper->SetSQL(OperNameSql());
-  p.type->SetSQL(TypeNameSql());
-  p.Field<db::TIntegerField>(p.oper, "Oper_kod");
-  p.Field<db::TStringField>(p.oper, "Oper_vid", 100);
-  p.Field<db::TIntegerField>(p.type, "type_kod");
-  p.Field<db::TStringField>(p.type, "type_vid", 100);
-  p.evDate = p.Field<db::TDateTimeField>(p.audit, "EvDate");
-  p.Field<db::TStringField>(p.audit, "Login", 32);
-  p.Field<db::TIntegerField>(p.audit, "ProjID");
-  p.Field<db::TIntegerField>(p.audit, "SmObjID");
-  p.Field<db::TIntegerField>(p.audit, "SmType");
-  p.Field<db::TStringField>(p.audit, "LogText", 1024);
-  p.Field<db::TIntegerField>(p.audit, "Oper");
-  p.Lookup("luOper", "Oper", p.oper, "Oper_kod", "Oper_vid");
-  p.Lookup("luSmType", "SmType", p.type, "type_kod", "type_vid");
-}
 
 Ours::Ours(const QString& file) : file_(file) {
   Connect();

@@ -1,13 +1,14 @@
 #pragma once
 
 // Shared by the data set tests: a real SQLite file per test, written and read back with the
-// sqlite3 C API directly, and the data components of the audit window built in code.
+// sqlite3 C API directly, and the data components of the audit window (support/AuditComponents.h).
 
 #include "db/ADOConnection.h"
 #include "db/ADOQuery.h"
 #include "db/DataSet.h"
 #include "db/Errors.h"
 #include "db/Field.h"
+#include "support/AuditComponents.h"
 #include "support/ErrorOf.h"
 #include "support/LookupStatements.h"
 
@@ -98,88 +99,8 @@ inline const char* kAuditTable =
     "CREATE TABLE J4Protocol (EvDate datetime, Login varchar(32), Oper int, ProjID int, "
     "SmObjID int, SmType int, LogText varchar(1024));";
 
-template <class F>
-F* MakeField(db::TDataSet* set, const char* component, const char* fieldName,
-             const QString& label = QString(), int size = 0) {
-  auto* f = new F(set->parent());
-  f->SetName(QString::fromUtf8(component));
-  f->SetFieldName(QString::fromUtf8(fieldName));
-  f->SetDisplayLabel(label);
-  if (size > 0) f->SetSize(size);
-  f->SetDataSet(set);
-  return f;
-}
-
-/// The data components of the audit window with their settings, built in code.
-struct AuditComponents {
-  QObject owner;
-  db::TADOConnection* connection = new db::TADOConnection(&owner);
-  db::TADOQuery* audit = new db::TADOQuery(&owner);
-  db::TADOQuery* oper = new db::TADOQuery(&owner);
-  db::TADOQuery* type = new db::TADOQuery(&owner);
-  db::TDateTimeField* evDate = nullptr;
-  db::TStringField* login = nullptr;
-  db::TIntegerField* projId = nullptr;
-  db::TIntegerField* smObjId = nullptr;
-  db::TIntegerField* smType = nullptr;
-  db::TStringField* logText = nullptr;
-  db::TIntegerField* operField = nullptr;
-  db::TStringField* luOper = nullptr;
-  db::TStringField* luSmType = nullptr;
-  int afterScroll = 0;
-
-  explicit AuditComponents(const QString& connectionString) {
-    connection->SetName(QStringLiteral("ADOConnection1"));
-    connection->SetConnectionString(connectionString);
-    connection->SetLoginPrompt(false);
-    for (db::TComponent* c : std::initializer_list<db::TComponent*>{connection, audit, oper, type})
-      c->Loaded();
-
-    audit->SetName(QStringLiteral("ADOQuery1"));
-    audit->SetConnection(connection);
-    audit->SetCursorType(db::TCursorType::ctStatic);
-    audit->SetSQL({QStringLiteral("select * from J4Protocol")});
-    audit->AfterScroll = [this](db::TDataSet*) { ++afterScroll; };
-
-    oper->SetName(QStringLiteral("qOper_name"));
-    oper->SetConnection(connection);
-    oper->SetCursorType(db::TCursorType::ctStatic);
-    oper->SetLockType(db::TADOLockType::ltBatchOptimistic);
-    oper->SetSQL(OperNameSql());
-    MakeField<db::TIntegerField>(oper, "qOper_nameOper_kod", "Oper_kod");
-    MakeField<db::TStringField>(oper, "qOper_nameOper_vid", "Oper_vid", QString(), 100);
-
-    type->SetName(QStringLiteral("qType_name"));
-    type->SetConnection(connection);
-    type->SetCursorType(db::TCursorType::ctStatic);
-    type->SetLockType(db::TADOLockType::ltBatchOptimistic);
-    type->SetSQL(TypeNameSql());
-    MakeField<db::TIntegerField>(type, "qType_nametype_kod", "type_kod");
-    MakeField<db::TStringField>(type, "qType_nametype_vid", "type_vid", QString(), 100);
-
-    evDate = MakeField<db::TDateTimeField>(audit, "ADOQuery1EvDate", "EvDate", "Время");
-    login = MakeField<db::TStringField>(audit, "ADOQuery1Login", "Login", "Пользователь", 32);
-    projId = MakeField<db::TIntegerField>(audit, "ADOQuery1ProjID", "ProjID", "Проект");
-    smObjId = MakeField<db::TIntegerField>(audit, "ADOQuery1SmObjID", "SmObjID", "ИД объекта");
-    smType = MakeField<db::TIntegerField>(audit, "ADOQuery1SmType", "SmType", "Тип объекта");
-    logText = MakeField<db::TStringField>(audit, "ADOQuery1LogText", "LogText", "Текст", 1024);
-    logText->SetKeyFields(QStringLiteral("LogText"));
-    operField = MakeField<db::TIntegerField>(audit, "ADOQuery1Oper", "Oper", "Операция");
-    luOper = MakeLookup("ADOQuery1luOper", "luOper", "Oper", oper, "Oper_kod", "Oper_vid");
-    luSmType = MakeLookup("ADOQuery1lySmType", "luSmType", "SmType", type, "type_kod", "type_vid");
-  }
-
-  db::TStringField* MakeLookup(const char* component, const char* name, const char* key,
-                               db::TADOQuery* set, const char* matched, const char* shown) {
-    auto* f = MakeField<db::TStringField>(audit, component, name, QString(), 100);
-    f->SetFieldKind(db::TFieldKind::fkLookup);
-    f->SetKeyFields(QString::fromUtf8(key));
-    f->SetLookupDataSet(set);
-    f->SetLookupKeyFields(QString::fromUtf8(matched));
-    f->SetLookupResultField(QString::fromUtf8(shown));
-    return f;
-  }
-};
+using testsupport::AuditComponents;
+using testsupport::MakeField;
 
 using testsupport::ErrorOf;
 
