@@ -1,7 +1,7 @@
 #include "PlainSelect.h"
 
 #include "db/Errors.h"
-#include "db/sqlite/SqlTokenizer.h"
+#include "db/sql/SqlTokenizer.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -10,7 +10,7 @@ namespace db::odbc {
 
 namespace {
 
-using sqlite::TokenKind;
+using sql::TokenKind;
 
 struct Tok {
   TokenKind kind;
@@ -55,8 +55,8 @@ bool IsWord(const Tok& t, const char* w) {
 
 QString NameOf(const Tok& t) {
   if (t.kind != TokenKind::QuotedName) return QString::fromUtf8(t.text);
-  sqlite::Token token{t.kind, 0, static_cast<int>(t.text.size())};
-  return QString::fromUtf8(sqlite::UnquotedName(t.text, token));
+  sql::Token token{t.kind, 0, static_cast<int>(t.text.size())};
+  return QString::fromUtf8(sql::UnquotedName(t.text, token));
 }
 
 // One item of the select list: the column it reads ("" for an expression) and its name.
@@ -94,7 +94,7 @@ std::optional<PlainSelect> ParsePlainSelect(const QString& sql) {
   std::vector<Tok> t;
   try {
     const QByteArray utf8 = sql.toUtf8();
-    for (const sqlite::Token& token : sqlite::Tokenize(utf8)) {
+    for (const sql::Token& token : sql::Tokenize(utf8)) {
       if (token.kind == TokenKind::Space || token.kind == TokenKind::Comment) continue;
       const QByteArray text = utf8.mid(token.begin, token.length);
       t.push_back(

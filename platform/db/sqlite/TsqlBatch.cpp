@@ -1,13 +1,16 @@
 #include "TsqlBatch.h"
 
-#include "SqlTokenizer.h"
 #include "db/Errors.h"
+#include "db/sql/SqlTokenizer.h"
 
 #include <cstring>
 
 namespace db::sqlite {
 
 namespace {
+
+using sql::Token;
+using sql::TokenKind;
 
 bool WordIs(const QByteArray& text, const Token& t, const char* word) {
   const int n = static_cast<int>(std::strlen(word));
@@ -72,7 +75,7 @@ SqlText Translate(const QByteArray& text, const std::vector<Token>& tokens, int 
         out.sql += raw.startsWith('#') ? TempTableName(raw) : raw;
         break;
       case TokenKind::QuotedName: {
-        QByteArray name = UnquotedName(text, t);
+        QByteArray name = sql::UnquotedName(text, t);
         if (name.startsWith('#')) {
           out.sql += TempTableName(name);
         } else {
@@ -100,7 +103,7 @@ SqlText Translate(const QByteArray& text, const std::vector<Token>& tokens, int 
 
 std::vector<BatchStatement> ParseBatch(const QString& batch) {
   const QByteArray text = batch.toUtf8();
-  const std::vector<Token> tokens = Tokenize(text);
+  const std::vector<Token> tokens = sql::Tokenize(text);
 
   // First the statements as ranges of tokens, split at statement keywords and ';'.
   struct Range {

@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <vector>
 
-namespace db::sqlite {
+namespace db::sql {
 
-/// The lexical units of the server's dialect that the translation must tell apart.
+/// The lexical units of the server's dialect: what the embedded engine's translation and the
+/// ODBC driver's reading of a plain select must tell apart.
 enum class TokenKind {
   Space,
   Comment,     ///< -- to the end of the line, or /* */ (nested, as the server allows)
@@ -32,4 +33,4 @@ std::vector<Token> Tokenize(const QByteArray& text);
 /// The name inside a QuotedName token, its doubled closing quotes made single.
 QByteArray UnquotedName(const QByteArray& text, const Token& token);
 
-}  // namespace db::sqlite
+}  // namespace db::sql

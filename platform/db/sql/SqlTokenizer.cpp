@@ -2,7 +2,7 @@
 
 #include "db/Errors.h"
 
-namespace db::sqlite {
+namespace db::sql {
 
 namespace {
 
@@ -115,4 +115,4 @@ QByteArray UnquotedName(const QByteArray& text, const Token& token) {
   return name;
 }
 
-}  // namespace db::sqlite
+}  // namespace db::sql
