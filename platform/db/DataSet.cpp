@@ -41,6 +41,51 @@ std::optional<DateTime> DateKey(const Variant& v) {
   return std::nullopt;
 }
 
+// The searches of Locate, each one pass in record order: it finds what a cursor sorted by the
+// key (stably) meets first, and is cheaper than sorting for the single search each opening is
+// followed by. `row` gives a record's store row; the result is the record, or -1.
+template <class RowOf>
+int FindNull(const Column& column, int records, RowOf row) {
+  for (int r = 0; r < records; ++r)
+    if (column.IsNull(row(r))) return r;
+  return -1;
+}
+
+// Date-times match to the second; among those of one second the earliest comes first.
+template <class RowOf>
+int FindSecond(const Column& column, int records, RowOf row, int64_t wantedSecond) {
+  int found = -1;
+  int64_t best = 0;
+  for (int r = 0; r < records; ++r) {
+    const size_t at = row(r);
+    if (column.IsNull(at)) continue;
+    const int64_t k = column.Date(at).msecs;
+    if (FloorToSecond(k) == wantedSecond && (found < 0 || k < best)) {
+      found = r;
+      best = k;
+    }
+  }
+  return found;
+}
+
+template <class RowOf>
+int FindInt(const Column& column, int records, RowOf row, int64_t key) {
+  for (int r = 0; r < records; ++r) {
+    const size_t at = row(r);
+    if (!column.IsNull(at) && column.Int(at) == key) return r;
+  }
+  return -1;
+}
+
+template <class RowOf>
+int FindText(const Column& column, int records, RowOf row, std::string_view key) {
+  for (int r = 0; r < records; ++r) {
+    const size_t at = row(r);
+    if (!column.IsNull(at) && column.Utf8(at) == key) return r;
+  }
+  return -1;
+}
+
 }  // namespace
 
 TDataSet::TDataSet(QObject* owner) : TComponent(owner), d_(std::make_unique<Impl>()) {}
@@ -303,47 +348,13 @@ void TDataSet::SetRecNo(int recNo) {
 bool TDataSet::Locate(const QString& keyFields, const Variant& keyValue) {
   if (!Active()) return false;
   CheckBrowseMode();  // a failed post is the user's to see, not part of the search
+  const TField* field = FindField(keyFields);
+  if (field == nullptr || field->IsLookup() || field->binding_ < 0) return false;
   int found = -1;
   try {
-    const TField* field = FindField(keyFields);
-    if (field == nullptr || field->IsLookup() || field->binding_ < 0) return false;
-    const Column& column = rows_->Data(field->binding_);
-    const int records = d_->records;
-    // One pass in record order finds what a cursor sorted by the key (stably) meets first:
-    // cheaper than sorting for the single search each opening is followed by.
-    if (keyValue.IsNull()) {
-      for (int r = 0; r < records && found < 0; ++r)
-        if (column.IsNull(d_->Row(r))) found = r;
-    } else if (field->DataType() == TFieldType::ftDateTime) {
-      const std::optional<DateTime> key = DateKey(keyValue);
-      if (!key) return false;
-      const int64_t wanted = FloorToSecond(key->msecs);
-      int64_t best = 0;
-      for (int r = 0; r < records; ++r) {
-        const size_t row = d_->Row(r);
-        if (column.IsNull(row)) continue;
-        const int64_t k = column.Date(row).msecs;
-        if (FloorToSecond(k) == wanted && (found < 0 || k < best)) {
-          found = r;
-          best = k;
-        }
-      }
-    } else if (field->DataType() == TFieldType::ftInteger) {
-      const Variant key = field->ParseText(keyValue.ToString());
-      for (int r = 0; r < records && found < 0; ++r) {
-        const size_t row = d_->Row(r);
-        if (!column.IsNull(row) && column.Int(row) == key.Int()) found = r;
-      }
-    } else {
-      const QByteArray key = keyValue.ToString().toUtf8();
-      const std::string_view wanted(key.constData(), static_cast<size_t>(key.size()));
-      for (int r = 0; r < records && found < 0; ++r) {
-        const size_t row = d_->Row(r);
-        if (!column.IsNull(row) && column.Utf8(row) == wanted) found = r;
-      }
-    }
-  } catch (const std::exception&) {
-    return false;
+    found = FindKey(*field, keyValue);
+  } catch (const core::Exception&) {
+    return false;  // a key that is no value of the field's type is in no record
   }
   if (found < 0) return false;
   d_->current = found;
@@ -351,6 +362,27 @@ bool TDataSet::Locate(const QString& keyFields, const Variant& keyValue) {
   Notify(DataEvent::Scrolled);
   DoAfterScroll();
   return true;
+}
+
+int TDataSet::FindKey(const TField& field, const Variant& keyValue) const {
+  const Column& column = rows_->Data(field.binding_);
+  const int records = d_->records;
+  const auto row = [this](int record) { return d_->Row(record); };
+  if (keyValue.IsNull()) return FindNull(column, records, row);
+  switch (field.DataType()) {
+    case TFieldType::ftDateTime: {
+      const std::optional<DateTime> key = DateKey(keyValue);
+      return key ? FindSecond(column, records, row, FloorToSecond(key->msecs)) : -1;
+    }
+    case TFieldType::ftInteger:
+      return FindInt(column, records, row, field.ParseText(keyValue.ToString()).Int());
+    case TFieldType::ftString:
+    case TFieldType::ftUnknown:
+      break;
+  }
+  const QByteArray key = keyValue.ToString().toUtf8();
+  return FindText(column, records, row,
+                  std::string_view(key.constData(), static_cast<size_t>(key.size())));
 }
 
 // ---- Observers and events

@@ -140,6 +140,9 @@ class TDataSet : public TComponent {
   void UnbindFields();
   [[noreturn]] void Fail(const char* message) const;
   void StartInsert(bool append);
+  /// The first record whose `field` holds `keyValue`, in Locate's terms; -1 when none does.
+  /// Raises when the key is no value of the field's type.
+  int FindKey(const TField& field, const Variant& keyValue) const;
   /// Drops the record's changes and returns to browsing; the caller tells the observers.
   void LeaveEditState();
 
