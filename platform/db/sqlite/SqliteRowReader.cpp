@@ -77,6 +77,61 @@ class KeyColumns {
   QHash<QString, QStringList> keys_;
 };
 
+// Appends one cell that is not NULL to its column, read as the column's kind; a value that is
+// none of that kind is an EDatabaseError naming the column and the value.
+void AppendValue(Column& col, sqlite3_value* value, int storage, const ColumnInfo& info,
+                 sqlite3_stmt* stmt, int i) {
+  switch (col.Type()) {
+    case ColumnType::Integer:
+      if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
+        BadValue(info, stmt, i, "integer value");
+      col.AppendInt(sqlite3_value_int64(value));
+      break;
+    case ColumnType::Float:
+      if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
+        BadValue(info, stmt, i, "floating point value");
+      col.AppendFloat(sqlite3_value_double(value));
+      break;
+    case ColumnType::Boolean:
+      if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
+        BadValue(info, stmt, i, "boolean value");
+      col.AppendInt(sqlite3_value_double(value) != 0 ? 1 : 0);
+      break;
+    case ColumnType::DateTime:
+      if (storage == SQLITE_TEXT) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        if (text == nullptr) OutOfMemory();
+        const auto date = DateTime::ParseIso(text, static_cast<size_t>(sqlite3_value_bytes(value)));
+        if (!date) BadValue(info, stmt, i, "date and time");
+        col.AppendDate(*date);
+      } else if (storage == SQLITE_BLOB) {
+        BadValue(info, stmt, i, "date and time");
+      } else {
+        // A Julian day number; years 1 to 9999 only, so that no value can overflow.
+        const double julian = sqlite3_value_double(value);
+        if (!(julian >= kFirstJulianDay && julian < kLastJulianDay))
+          BadValue(info, stmt, i, "date and time");
+        col.AppendDate(DateTime::FromDays(julian - kJulianDayOfZeroDate));
+      }
+      break;
+    case ColumnType::Blob: {
+      const void* blob = sqlite3_value_blob(value);
+      const auto bytes = static_cast<size_t>(sqlite3_value_bytes(value));
+      if (blob == nullptr && bytes != 0) OutOfMemory();
+      col.AppendUtf8(static_cast<const char*>(blob), bytes);
+      break;
+    }
+    default: {
+      // A number in a text column becomes its text here, as sqlite3_column_text gives it.
+      const unsigned char* text = sqlite3_value_text(value);
+      if (text == nullptr) OutOfMemory();
+      col.AppendUtf8(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(sqlite3_value_bytes(value)));
+      break;
+    }
+  }
+}
+
 std::vector<ColumnInfo> DescribeColumns(sqlite3* db, sqlite3_stmt* stmt) {
   const int count = sqlite3_column_count(stmt);
   std::vector<ColumnInfo> columns(static_cast<size_t>(count));
@@ -162,61 +217,9 @@ std::unique_ptr<RowSet> ReadRowSet(sqlite3* db, sqlite3_stmt* stmt) {
         col.AppendNull();
         continue;
       }
-      switch (col.Type()) {
-        case ColumnType::Unknown:
-          // No declared type: the first value's storage class decides; re-read the cell.
-          rows->SetColumnType(i, TypeOfValue(storage));
-          --i;
-          continue;
-        case ColumnType::Integer:
-          if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
-            BadValue(info[static_cast<size_t>(i)], stmt, i, "integer value");
-          col.AppendInt(sqlite3_value_int64(value));
-          break;
-        case ColumnType::Float:
-          if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
-            BadValue(info[static_cast<size_t>(i)], stmt, i, "floating point value");
-          col.AppendFloat(sqlite3_value_double(value));
-          break;
-        case ColumnType::Boolean:
-          if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
-            BadValue(info[static_cast<size_t>(i)], stmt, i, "boolean value");
-          col.AppendInt(sqlite3_value_double(value) != 0 ? 1 : 0);
-          break;
-        case ColumnType::DateTime:
-          if (storage == SQLITE_TEXT) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            if (text == nullptr) OutOfMemory();
-            const auto date =
-                DateTime::ParseIso(text, static_cast<size_t>(sqlite3_value_bytes(value)));
-            if (!date) BadValue(info[static_cast<size_t>(i)], stmt, i, "date and time");
-            col.AppendDate(*date);
-          } else if (storage == SQLITE_BLOB) {
-            BadValue(info[static_cast<size_t>(i)], stmt, i, "date and time");
-          } else {
-            // A Julian day number; years 1 to 9999 only, so that no value can overflow.
-            const double julian = sqlite3_value_double(value);
-            if (!(julian >= kFirstJulianDay && julian < kLastJulianDay))
-              BadValue(info[static_cast<size_t>(i)], stmt, i, "date and time");
-            col.AppendDate(DateTime::FromDays(julian - kJulianDayOfZeroDate));
-          }
-          break;
-        case ColumnType::Blob: {
-          const void* blob = sqlite3_value_blob(value);
-          const auto bytes = static_cast<size_t>(sqlite3_value_bytes(value));
-          if (blob == nullptr && bytes != 0) OutOfMemory();
-          col.AppendUtf8(static_cast<const char*>(blob), bytes);
-          break;
-        }
-        default: {
-          // A number in a text column becomes its text here, as sqlite3_column_text gives it.
-          const unsigned char* text = sqlite3_value_text(value);
-          if (text == nullptr) OutOfMemory();
-          col.AppendUtf8(reinterpret_cast<const char*>(text),
-                         static_cast<size_t>(sqlite3_value_bytes(value)));
-          break;
-        }
-      }
+      // No declared type: the first value's storage class decides.
+      if (col.Type() == ColumnType::Unknown) rows->SetColumnType(i, TypeOfValue(storage));
+      AppendValue(col, value, storage, info[static_cast<size_t>(i)], stmt, i);
     }
     rows->RowAppended();
   }
