@@ -127,6 +127,10 @@ class TDBGrid : public QTableView, public TControl {
 
   // Keys and moves.
   bool HandleKey(const QKeyEvent& key);
+  /// The moves to another record that the grid and its cell editors share: Up and Down to
+  /// the record above or below, PageUp and PageDown by a page, each after leaving the cell.
+  /// False for any other key.
+  bool RecordKey(const QKeyEvent& key);
   void NextRow();
   void PriorRow();
   void MoveColumn(int step, bool wrapRows);
@@ -152,6 +156,11 @@ class TDBGrid : public QTableView, public TControl {
   /// cannot take it.
   void ApplyEditor();
   bool EnsureEditing();
+  /// The keys of a lookup column's list beyond those every cell editor takes.
+  bool LookupEditorKey(const QKeyEvent& key);
+  /// The keys of a text cell editor beyond those every cell editor takes: those that change
+  /// the text, which the first change puts the record into edit state for.
+  bool TextEditorKey(QLineEdit* edit, const QKeyEvent& key);
   void ChooseLookup(int entry);
   bool EditorTextModified() const;
 

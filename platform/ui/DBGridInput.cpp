@@ -26,6 +26,11 @@ namespace {
 constexpr Qt::KeyboardModifiers kShiftCtrlAlt =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
+// Tab goes to the next cell; Shift+Tab, which arrives as Backtab, to the one before.
+bool TabsBack(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier);
+}
+
 bool IsTyping(const QKeyEvent& key) {
   if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   const QString text = key.text();
@@ -67,14 +72,10 @@ bool TDBGrid::HandleKey(const QKeyEvent& key) {
         if (auto* combo = qobject_cast<QComboBox*>(editor_.data())) combo->showPopup();
         return true;
       }
-      LeaveCell();
-      key.key() == Qt::Key_Up ? PriorRow() : NextRow();
-      return true;
+      return RecordKey(key);
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-      LeaveCell();
-      Page(key.key() == Qt::Key_PageUp ? -1 : 1);
-      return true;
+      return RecordKey(key);
     case Qt::Key_Home:
     case Qt::Key_End:
       if (ctrl) {
@@ -90,17 +91,15 @@ bool TDBGrid::HandleKey(const QKeyEvent& key) {
       MoveColumn(key.key() == Qt::Key_Left ? -1 : 1, false);
       return true;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: {
-      const bool back = key.key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+    case Qt::Key_Backtab:
       if (ctrl) {
         // Ctrl+Tab leaves the grid, where Tab moves between its cells.
-        QAbstractScrollArea::focusNextPrevChild(!back);
+        QAbstractScrollArea::focusNextPrevChild(!TabsBack(key));
         return true;
       }
       if (alt || !(options_ & dgTabs)) return false;
-      MoveColumn(back ? -1 : 1, true);
+      MoveColumn(TabsBack(key) ? -1 : 1, true);
       return true;
-    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_F2:
@@ -127,6 +126,23 @@ bool TDBGrid::HandleKey(const QKeyEvent& key) {
     return true;
   }
   return false;
+}
+
+bool TDBGrid::RecordKey(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      LeaveCell();
+      key.key() == Qt::Key_Up ? PriorRow() : NextRow();
+      return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      LeaveCell();
+      Page(key.key() == Qt::Key_PageUp ? -1 : 1);
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool TDBGrid::focusNextPrevChild(bool next) {
@@ -477,8 +493,6 @@ void TDBGrid::ChooseLookup(int entry) {
 bool TDBGrid::EditorKey(QWidget* editor, const QKeyEvent& key) {
   if (editor != editor_) return false;
   const Qt::KeyboardModifiers mods = key.modifiers() & kShiftCtrlAlt;
-  const bool alt = mods & Qt::AltModifier;
-  auto* combo = qobject_cast<QComboBox*>(editor);
   switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -494,44 +508,45 @@ bool TDBGrid::EditorKey(QWidget* editor, const QKeyEvent& key) {
     }
     case Qt::Key_Up:
     case Qt::Key_Down:
-      if (alt) return false;  // the drop-down list
-      LeaveCell();
-      key.key() == Qt::Key_Up ? PriorRow() : NextRow();
-      return true;
+      if (mods & Qt::AltModifier) return false;  // the drop-down list
+      return RecordKey(key);
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-      LeaveCell();
-      Page(key.key() == Qt::Key_PageUp ? -1 : 1);
-      return true;
+      return RecordKey(key);
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
       if (!(options_ & dgTabs) || (mods & Qt::ControlModifier)) return false;
       LeaveCell();
-      MoveColumn(key.key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? -1 : 1, true);
+      MoveColumn(TabsBack(key) ? -1 : 1, true);
       return true;
     case Qt::Key_F2:
       return true;
     default:
       break;
   }
-  if (combo != nullptr) {
-    switch (key.key()) {
-      case Qt::Key_Left:
-      case Qt::Key_Right:
-        MoveColumn(key.key() == Qt::Key_Left ? -1 : 1, false);
-        return true;
-      case Qt::Key_Home:
-      case Qt::Key_End:
-        return true;  // would choose an entry without the list
-      case Qt::Key_F4:
-      case Qt::Key_Space:
-        return false;  // opens the list
-      default:
-        // A name cannot be typed.
-        return IsTyping(key);
-    }
+  if (qobject_cast<QComboBox*>(editor) != nullptr) return LookupEditorKey(key);
+  return TextEditorKey(qobject_cast<QLineEdit*>(editor), key);
+}
+
+bool TDBGrid::LookupEditorKey(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      MoveColumn(key.key() == Qt::Key_Left ? -1 : 1, false);
+      return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;  // would choose an entry without the list
+    case Qt::Key_F4:
+    case Qt::Key_Space:
+      return false;  // opens the list
+    default:
+      // A name cannot be typed.
+      return IsTyping(key);
   }
-  auto* edit = qobject_cast<QLineEdit*>(editor);
+}
+
+bool TDBGrid::TextEditorKey(QLineEdit* edit, const QKeyEvent& key) {
   if (edit == nullptr || edit->isReadOnly()) return false;
   const bool typing = IsTyping(key);
   const bool changing = typing || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete ||
