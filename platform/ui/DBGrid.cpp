@@ -71,7 +71,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), TControl(this) {
     // takes the focus only for a while.
     if (old == nullptr || now == nullptr || !inGrid(old) || inGrid(now)) return;
     if (now->window() != window()) return;
-    Guard([&] { FocusLeft(); });
+    Guard([&] { FocusLost(); });
   });
 }
 

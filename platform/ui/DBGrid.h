@@ -133,7 +133,9 @@ class TDBGrid : public QTableView, public TControl {
   bool RecordKey(const QKeyEvent& key);
   void NextRow();
   void PriorRow();
-  void MoveColumn(int step, bool wrapRows);
+  /// Moves the current cell by `step` shown columns, stopping at the row's ends, or with
+  /// `wrapRows` going on in the next or the previous record.
+  void MoveCell(int step, bool wrapRows);
   void SetSelectedIndex(int column);
   void FirstRecord();
   void LastRecord();
@@ -147,7 +149,8 @@ class TDBGrid : public QTableView, public TControl {
   /// field and the editor closes.
   void LeaveCell();
   void ClickCell(const QModelIndex& index);
-  void FocusLeft();
+  /// The focus has gone from the grid to another control of its window.
+  void FocusLost();
 
   // Editors.
   void ShowEditor(const QKeyEvent* firstKey);

@@ -83,12 +83,12 @@ bool TDBGrid::HandleKey(const QKeyEvent& key) {
         key.key() == Qt::Key_Home ? FirstRecord() : LastRecord();
       } else {
         const int all = static_cast<int>(columns_.size());
-        MoveColumn(key.key() == Qt::Key_Home ? -all : all, false);
+        MoveCell(key.key() == Qt::Key_Home ? -all : all, false);
       }
       return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
-      MoveColumn(key.key() == Qt::Key_Left ? -1 : 1, false);
+      MoveCell(key.key() == Qt::Key_Left ? -1 : 1, false);
       return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -98,7 +98,7 @@ bool TDBGrid::HandleKey(const QKeyEvent& key) {
         return true;
       }
       if (alt || !(options_ & dgTabs)) return false;
-      MoveColumn(TabsBack(key) ? -1 : 1, true);
+      MoveCell(TabsBack(key) ? -1 : 1, true);
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -150,7 +150,7 @@ bool TDBGrid::focusNextPrevChild(bool next) {
   if (!(options_ & dgTabs)) return QTableView::focusNextPrevChild(next);
   Guard([&] {
     LeaveCell();
-    MoveColumn(next ? 1 : -1, true);
+    MoveCell(next ? 1 : -1, true);
   });
   return true;
 }
@@ -218,7 +218,7 @@ void TDBGrid::MoveToRow(int row) {
   if (row != current) set->MoveBy(row - current);
 }
 
-void TDBGrid::MoveColumn(int step, bool wrapRows) {
+void TDBGrid::MoveCell(int step, bool wrapRows) {
   QHeaderView* titles = horizontalHeader();
   std::vector<int> shown;  // logical indexes in visual order
   for (int v = 0; v < titles->count(); ++v) {
@@ -364,7 +364,7 @@ void TDBGrid::ClickCell(const QModelIndex& index) {
   }
 }
 
-void TDBGrid::FocusLeft() {
+void TDBGrid::FocusLost() {
   db::TDataSet* set = DataSet();
   if (set != nullptr && (options_ & dgCancelOnExit) &&
       set->State() == db::TDataSetState::dsInsert && !set->Modified() && !EditorTextModified()) {
@@ -517,7 +517,7 @@ bool TDBGrid::EditorKey(QWidget* editor, const QKeyEvent& key) {
     case Qt::Key_Backtab:
       if (!(options_ & dgTabs) || (mods & Qt::ControlModifier)) return false;
       LeaveCell();
-      MoveColumn(TabsBack(key) ? -1 : 1, true);
+      MoveCell(TabsBack(key) ? -1 : 1, true);
       return true;
     case Qt::Key_F2:
       return true;
@@ -532,7 +532,7 @@ bool TDBGrid::LookupEditorKey(const QKeyEvent& key) {
   switch (key.key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
-      MoveColumn(key.key() == Qt::Key_Left ? -1 : 1, false);
+      MoveCell(key.key() == Qt::Key_Left ? -1 : 1, false);
       return true;
     case Qt::Key_Home:
     case Qt::Key_End:
