@@ -40,10 +40,6 @@ void HandleException(const std::exception& e) noexcept {
   std::fprintf(stderr, "%s\n", MessageOf(e).toLocal8Bit().constData());
 }
 
-void HandleUnknownException() noexcept {
-  HandleException(core::Exception(QStringLiteral("Unknown failure")));
-}
-
 void HandleExceptionLater(std::exception_ptr failure) noexcept {
   static bool waiting = false;
   if (waiting || theApplication == nullptr) return;
@@ -52,13 +48,7 @@ void HandleExceptionLater(std::exception_ptr failure) noexcept {
       theApplication,
       [failure] {
         waiting = false;
-        try {
-          std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-          HandleException(e);
-        } catch (...) {
-          HandleUnknownException();
-        }
+        Guard([&] { std::rethrow_exception(failure); });
       },
       Qt::QueuedConnection);
 }
@@ -158,14 +148,7 @@ void TApplication::Terminate() {
 
 int TApplication::Start(const std::function<void()>& startUp) {
   terminated_ = false;
-  try {
-    startUp();
-  } catch (const std::exception& e) {
-    ShowApplicationError(e);
-    DestroyForms();
-    return 1;
-  } catch (...) {
-    ShowApplicationError(core::Exception(QStringLiteral("Unknown failure")));
+  if (!CatchAll(startUp, [this](const std::exception& e) { ShowApplicationError(e); })) {
     DestroyForms();
     return 1;
   }
