@@ -125,7 +125,7 @@ Outcome RunQt(const QString& file, const Statement& statement, bool serverLike) 
 // ---- Ours
 
 // The window's data components, built as the data set tests build them.
-struct Ours::Parts : testsupport::AuditComponents {
+struct Ours::Parts : support::AuditComponents {
   explicit Parts(const QString& file)
       : AuditComponents(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file)) {}
 };

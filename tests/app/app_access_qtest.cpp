@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-class AccessTest : public QObject {
+class AccessTest : public support::WindowTest {
   Q_OBJECT
 
  private slots:
@@ -28,15 +28,11 @@ class AccessTest : public QObject {
 
  private:
   std::unique_ptr<support::AuditDatabase> db_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void AccessTest::init() {
-  support::Boxes().Reset();
   db_ = std::make_unique<support::AuditDatabase>(5);
-  form_ = apptest::OpenWindow();
-  QVERIFY(form_);
-  QCOMPARE(support::ErrorTexts(), QStringList());
+  SetUpWindow();
 }
 
 void AccessTest::cleanup() {
@@ -147,7 +143,7 @@ void AccessTest::titlesWithoutRows() {
   if (closed) {
     form_->ADOQuery1->Close();
   } else {
-    apptest::Type(form_->leUser, QStringLiteral("nobody"));
+    support::Type(form_->leUser, QStringLiteral("nobody"));
     QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
     QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 0"));
   }

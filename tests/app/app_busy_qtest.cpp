@@ -50,7 +50,7 @@ QList<AuditRow> Rows() {
 
 }  // namespace
 
-class BusyTest : public QObject {
+class BusyTest : public support::WindowTest {
   Q_OBJECT
 
  private slots:
@@ -64,21 +64,16 @@ class BusyTest : public QObject {
   void failedRefresh();
 
  private:
-  std::unique_ptr<support::AuditDir> dir_;
-  std::unique_ptr<TForm1> form_;
   CursorRecorder recorder_;
 };
 
 void BusyTest::init() {
-  Boxes().Reset();
+  SetUpDir();
   recorder_ = CursorRecorder();
-  dir_ = std::make_unique<support::AuditDir>();
 }
 
 void BusyTest::cleanup() {
-  form_.reset();
-  dir_.reset();
-  Boxes().Reset();
+  TearDown();
 }
 
 void BusyTest::startUp_data() {
@@ -118,7 +113,7 @@ void BusyTest::startUp() {
       recorder_.Watch(set);
   };
 
-  form_ = apptest::OpenWindow();
+  form_ = support::OpenWindow();
   QVERIFY(form_);
   QCOMPARE(Boxes().errors.size(), boxes);
   for (const support::TestBoxes::Box& box : Boxes().errors)
@@ -141,14 +136,14 @@ void BusyTest::refresh() {
   QFETCH(QStringList, before);
   QFETCH(QString, action);
   dir_->Create(Rows());
-  form_ = apptest::OpenWindow();
+  form_ = support::OpenWindow();
   QVERIFY(form_);
   QCOMPARE(OverrideShape(), -1);
   const auto act = [this](const QString& a) {
     if (a == "title")
-      apptest::ClickTitle(*form_, "Login");
+      support::ClickTitle(*form_, "Login");
     else if (a == "user")
-      apptest::Type(form_->leUser, "o");
+      support::Type(form_->leUser, "o");
     else if (a == "apply")
       QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
     else
@@ -166,12 +161,12 @@ void BusyTest::refresh() {
 
 void BusyTest::failedRefresh() {
   dir_->Create(Rows());
-  form_ = apptest::OpenWindow();
+  form_ = support::OpenWindow();
   QVERIFY(form_);
   recorder_.Watch(form_->ADOQuery1);
   dir_->Exec("ALTER TABLE J4Protocol RENAME TO J4Old");
 
-  apptest::ClickTitle(*form_, "Login");
+  support::ClickTitle(*form_, "Login");
   QCOMPARE(support::ErrorTexts().size(), 1);
   QVERIFY(!Boxes().errors[0].cursorOverridden);
   QCOMPARE(recorder_.seen, QStringList{"ADOQuery1 close"});

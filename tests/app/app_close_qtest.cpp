@@ -41,7 +41,7 @@ int TempRows(const TForm1& form, const QString& table) {
 
 }  // namespace
 
-class CloseTest : public QObject {
+class CloseTest : public support::WindowTest {
   Q_OBJECT
 
  private slots:
@@ -63,30 +63,24 @@ class CloseTest : public QObject {
   /// questions take `answers`, the second question's first.
   void SecondRequestWhileAsking(ui::TForm& form, std::deque<int> answers);
 
-  std::unique_ptr<support::AuditDir> dir_;
-  std::unique_ptr<TForm1> form_;
   std::unique_ptr<support::AuditDir> mainDir_;  // outlives the application's forms
 };
 
 void CloseTest::init() {
-  Boxes().Reset();
-  dir_ = std::make_unique<support::AuditDir>();
+  SetUpDir();
   dir_->Create(Rows());
-  form_ = apptest::OpenWindow();
-  QVERIFY(form_);
-  QCOMPARE(support::ErrorTexts(), QStringList());
+  SetUpWindow();
 }
 
 void CloseTest::cleanup() {
-  form_.reset();
-  dir_.reset();
+  TearDown();
 }
 
 // Types into the login cell of the second record: the record is in edit, the editor open.
 void CloseTest::StartEditing() {
   ui::TDBGrid* grid = form_->DBGrid1;
-  apptest::ClickRow(*form_, 1);
-  if (grid->SelectedIndex() != apptest::ColumnIndex(*form_, "Login")) apptest::ClickRow(*form_, 1);
+  support::ClickRow(*form_, 1);
+  if (grid->SelectedIndex() != support::ColumnIndex(*form_, "Login")) support::ClickRow(*form_, 1);
   grid->setFocus();
   QTest::keyClicks(grid, "zed");
   QVERIFY(grid->EditorMode());
@@ -112,7 +106,7 @@ void CloseTest::answer_data() {
 void CloseTest::answer() {
   QFETCH(int, answer);
   QFETCH(bool, closes);
-  apptest::ClickTitle(*form_, "Login");
+  support::ClickTitle(*form_, "Login");
   StartEditing();
   const QString pane = form_->RichEdit1->toPlainText();
   Boxes().questionAnswers = {answer};
@@ -126,7 +120,7 @@ void CloseTest::answer() {
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 5"));
   QCOMPARE(form_->RichEdit1->toPlainText(), pane);
   QCOMPARE(form_->sOrderBy, QStringLiteral("Login"));
-  QCOMPARE(apptest::ShownTitle(*form_, "Login"), QStringLiteral("/\\Пользователь"));
+  QCOMPARE(support::ShownTitle(*form_, "Login"), QStringLiteral("/\\Пользователь"));
   QVERIFY(form_->ADOConnection1->Connected());
   QCOMPARE(TempRows(*form_, "#oper_name"), 23);
   QCOMPARE(TempRows(*form_, "#type_name"), 13);
@@ -146,7 +140,7 @@ void CloseTest::answer() {
   auto* editor = qobject_cast<QLineEdit*>(form_->DBGrid1->CellEditor());
   QVERIFY(editor != nullptr);
   QCOMPARE(editor->text(), QStringLiteral("zed"));
-  QCOMPARE(apptest::CurrentId(*form_), 2);
+  QCOMPARE(support::CurrentId(*form_), 2);
 }
 
 void CloseTest::asksEachTime() {
@@ -167,7 +161,7 @@ void CloseTest::asksEachTime() {
 
 void CloseTest::yesWithAuditQueryClosed() {
   dir_->Exec("ALTER TABLE J4Protocol RENAME TO J4Old");
-  apptest::ClickTitle(*form_, "Login");
+  support::ClickTitle(*form_, "Login");
   QCOMPARE(Boxes().errors.size(), 1);
   QVERIFY(!form_->ADOQuery1->Active());
   Boxes().Reset();

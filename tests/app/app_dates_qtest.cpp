@@ -39,16 +39,16 @@ void InLocaleTest::secondsChangedOnly() {
   support::AuditDir dir;
   const QString stored = QStringLiteral("%1-03-01 10:00:00").arg(year, 4, 10, QLatin1Char('0'));
   dir.Create({{stored, "u1", 1, 1, 0, 1, "one"}, {"2024-05-01 08:00:00", "u2", 1, 2, 0, 1, "two"}});
-  std::unique_ptr<TForm1> form = apptest::OpenWindow();
+  std::unique_ptr<TForm1> form = support::OpenWindow();
   QVERIFY(form);
 
   ui::TDBGrid* grid = form->DBGrid1;
-  const QModelIndex cell = grid->model()->index(0, apptest::ColumnIndex(*form, "EvDate"));
+  const QModelIndex cell = grid->model()->index(0, support::ColumnIndex(*form, "EvDate"));
   const QString shown = cell.data().toString();
   for (int i = 0; i < 2 && grid->currentIndex() != cell; ++i)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
   QCOMPARE(grid->currentIndex(), cell);
-  apptest::Press(grid, Qt::Key_F2);
+  support::Press(grid, Qt::Key_F2);
   auto* editor = qobject_cast<QLineEdit*>(grid->CellEditor());
   QVERIFY(editor != nullptr);
   const QString text = editor->text();
@@ -62,7 +62,7 @@ void InLocaleTest::secondsChangedOnly() {
   QTest::keyClicks(editor, "07");
   QCOMPARE(editor->text(), QString(text).replace(seconds, 2, QStringLiteral("07")));
   QTest::keyClick(editor, Qt::Key_Return);
-  apptest::Press(grid, Qt::Key_Down);
+  support::Press(grid, Qt::Key_Down);
 
   QCOMPARE(support::ErrorTexts(), QStringList());
   QCOMPARE(form->ADOQuery1->State(), db::TDataSetState::dsBrowse);

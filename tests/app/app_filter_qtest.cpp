@@ -49,7 +49,7 @@ QStringList Texts(const db::Params& params) {
 
 }  // namespace
 
-class FilterTest : public QObject {
+class FilterTest : public support::WindowTest {
   Q_OBJECT
 
  private slots:
@@ -64,9 +64,6 @@ class FilterTest : public QObject {
 
  private:
   void Do(const QString& action);
-
-  std::unique_ptr<support::AuditDir> dir_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void FilterTest::initTestCase() {
@@ -75,10 +72,7 @@ void FilterTest::initTestCase() {
 }
 
 void FilterTest::init() {
-  Boxes().Reset();
-  form_ = apptest::OpenWindow();
-  QVERIFY(form_);
-  QCOMPARE(support::ErrorTexts(), QStringList());
+  SetUpWindow();
 }
 
 void FilterTest::cleanup() {
@@ -89,32 +83,32 @@ void FilterTest::cleanup() {
 // button; the others are keys.
 void FilterTest::Do(const QString& action) {
   if (action.startsWith("user:")) {
-    apptest::Type(form_->leUser, action.mid(5));
+    support::Type(form_->leUser, action.mid(5));
   } else if (action.startsWith("text:")) {
-    apptest::Type(form_->leText, action.mid(5));
+    support::Type(form_->leText, action.mid(5));
   } else if (action.startsWith("title:")) {
-    apptest::ClickTitle(*form_, action.mid(6));
+    support::ClickTitle(*form_, action.mid(6));
   } else if (action == "apply") {
     QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
   } else if (action == "reset") {
     QTest::mouseClick(form_->btnCancelFilter, Qt::LeftButton);
   } else if (action == "Enter") {
-    apptest::Press(form_->leUser, Qt::Key_Return);
+    support::Press(form_->leUser, Qt::Key_Return);
   } else if (action == "Shift+Enter") {
-    apptest::Press(form_->leUser, Qt::Key_Return, Qt::ShiftModifier);
+    support::Press(form_->leUser, Qt::Key_Return, Qt::ShiftModifier);
   } else if (action == "Esc") {
-    apptest::Press(form_->leText, Qt::Key_Escape);
+    support::Press(form_->leText, Qt::Key_Escape);
   } else if (action == "Ctrl+Esc") {
-    apptest::Press(form_->leText, Qt::Key_Escape, Qt::ControlModifier);
+    support::Press(form_->leText, Qt::Key_Escape, Qt::ControlModifier);
   } else if (action == "Enter in grid") {
-    apptest::Press(form_->DBGrid1, Qt::Key_Return);
+    support::Press(form_->DBGrid1, Qt::Key_Return);
   } else if (action == "Esc in grid") {
-    apptest::Press(form_->DBGrid1, Qt::Key_Escape);
+    support::Press(form_->DBGrid1, Qt::Key_Escape);
   } else if (action == "Backspace") {
-    apptest::Press(form_->leUser, Qt::Key_Backspace);
+    support::Press(form_->leUser, Qt::Key_Backspace);
   } else if (action == "clear user") {
     form_->leUser->selectAll();
-    apptest::Press(form_->leUser, Qt::Key_Delete);
+    support::Press(form_->leUser, Qt::Key_Delete);
   } else {
     QFAIL(qPrintable("unknown action " + action));
   }
@@ -226,7 +220,7 @@ void FilterTest::states() {
   if (!form_->sOrderBy.isEmpty()) statement += " Order By " + form_->sOrderBy;
   QCOMPARE(form_->sQuery, statement);
   QCOMPARE(Texts(form_->ADOQuery1->Parameters()), params);
-  QCOMPARE(apptest::ShownIds(*form_), ids);
+  QCOMPARE(support::ShownIds(*form_), ids);
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - %1").arg(ids.size()));
   QCOMPARE(support::ErrorTexts(), QStringList());
 }
@@ -281,17 +275,17 @@ void FilterTest::matches() {
   QFETCH(QString, user);
   QFETCH(QString, text);
   QFETCH(QList<int>, ids);
-  if (!user.isEmpty()) apptest::Type(form_->leUser, user);
-  if (!text.isEmpty()) apptest::Type(form_->leText, text);
+  if (!user.isEmpty()) support::Type(form_->leUser, user);
+  if (!text.isEmpty()) support::Type(form_->leText, text);
   QCOMPARE(form_->leUser->Text(), user);
   QCOMPARE(form_->leText->Text(), text);
   QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
 
   QCOMPARE(support::ErrorTexts(), QStringList());
-  QCOMPARE(apptest::ShownIds(*form_), ids);
+  QCOMPARE(support::ShownIds(*form_), ids);
   QCOMPARE(form_->DBGrid1->model()->rowCount(), ids.size());
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - %1").arg(ids.size()));
-  QCOMPARE(apptest::PaneLines(*form_), QStringList());
+  QCOMPARE(support::PaneLines(*form_), QStringList());
   // The typed texts travel as parameters only; the table is untouched.
   QVERIFY(!form_->sQuery.contains(user.isEmpty() ? text : user));
   QCOMPARE(dir_->Value("SELECT COUNT(*) FROM J4Protocol"), QStringLiteral("10"));

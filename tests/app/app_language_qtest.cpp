@@ -64,7 +64,7 @@ void AnswerNextBox(Seen& seen, const QString& press) {
 
 }  // namespace
 
-class LanguageTest : public QObject {
+class LanguageTest : public support::WindowTest {
   Q_OBJECT
 
  private slots:
@@ -77,15 +77,11 @@ class LanguageTest : public QObject {
 
  private:
   std::unique_ptr<support::AuditDatabase> db_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void LanguageTest::init() {
-  support::Boxes().Reset();
   db_ = std::make_unique<support::AuditDatabase>(3);
-  form_ = apptest::OpenWindow();
-  QVERIFY(form_);
-  QCOMPARE(support::ErrorTexts(), QStringList());
+  SetUpWindow();
 }
 
 void LanguageTest::cleanup() {
@@ -109,10 +105,10 @@ void LanguageTest::closeQuestionInTheSystemsWords() {
 
 void LanguageTest::deleteConfirmationKeepsItsWords() {
   ui::Application()->SetBoxes(std::make_unique<ui::QtMessageBoxes>());
-  apptest::ClickRow(*form_, 1);
+  support::ClickRow(*form_, 1);
   Seen seen;
   AnswerNextBox(seen, QStringLiteral("Cancel"));
-  apptest::Press(form_->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+  support::Press(form_->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
   QCOMPARE(seen.caption, QStringLiteral("Confirm"));
   QCOMPARE(seen.text, QStringLiteral("Delete record?"));
   QCOMPARE(seen.buttons.size(), 2);

@@ -83,7 +83,7 @@ std::pair<int, int> InkSpan(const QImage& cell) {
 
 }  // namespace
 
-class LookTest : public QObject {
+class LookTest : public support::WindowTest {
   Q_OBJECT
 
  private slots:
@@ -104,14 +104,10 @@ class LookTest : public QObject {
  private:
   QImage CellImage(int row, const QString& fieldName);
   void OpenList(const QString& fieldName);
-
-  std::unique_ptr<support::AuditDir> dir_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void LookTest::init() {
-  Boxes().Reset();
-  dir_ = std::make_unique<support::AuditDir>();
+  SetUpDir();
   QList<AuditRow> rows;
   for (int i = 0; i < kTexts.size(); ++i)
     rows << AuditRow{QStringLiteral("2026-03-01 10:00:%1").arg(i, 2, 10, QLatin1Char('0')),
@@ -122,19 +118,16 @@ void LookTest::init() {
                      1,
                      kTexts[i]};
   dir_->Create(rows);
-  form_ = apptest::OpenWindow();
-  QVERIFY(form_);
-  QCOMPARE(support::ErrorTexts(), QStringList());
+  SetUpWindow();
 }
 
 void LookTest::cleanup() {
-  form_.reset();
-  dir_.reset();
+  TearDown();
 }
 
 QImage LookTest::CellImage(int row, const QString& fieldName) {
   ui::TDBGrid* grid = form_->DBGrid1;
-  const QModelIndex cell = grid->model()->index(row, apptest::ColumnIndex(*form_, fieldName));
+  const QModelIndex cell = grid->model()->index(row, support::ColumnIndex(*form_, fieldName));
   grid->scrollTo(cell);
   // Not the current cell, whose selection colour would stand behind the text.
   return grid->viewport()->grab(grid->visualRect(cell)).toImage();
@@ -142,8 +135,8 @@ QImage LookTest::CellImage(int row, const QString& fieldName) {
 
 void LookTest::dateColumnHoldsTheWidestDateTime() {
   ui::TDBGrid* grid = form_->DBGrid1;
-  const int column = apptest::ColumnIndex(*form_, "EvDate");
-  QVERIFY(!apptest::ColumnOf(*form_, "EvDate")->HasStoredWidth());
+  const int column = support::ColumnIndex(*form_, "EvDate");
+  QVERIFY(!support::ColumnOf(*form_, "EvDate")->HasStoredWidth());
   const QString widest = WidestDateTime(grid);
   QVERIFY2(widest.size() >= 17, qPrintable(widest));  // a date and a time with seconds
   const int width = grid->horizontalHeader()->sectionSize(column);
@@ -172,7 +165,7 @@ void LookTest::lineBreaksInCells() {
   QFETCH(int, row);
   QFETCH(QString, shown);
   const QModelIndex cell =
-      form_->DBGrid1->model()->index(row, apptest::ColumnIndex(*form_, "LogText"));
+      form_->DBGrid1->model()->index(row, support::ColumnIndex(*form_, "LogText"));
   QCOMPARE(cell.data(Qt::DisplayRole).toString(), shown);
   // The record keeps its text as it is.
   QCOMPARE(form_->ADOQuery1->FieldByName("LogText")->ValueAt(row + 1).ToString(), *kTexts[row]);
@@ -189,7 +182,7 @@ void LookTest::numbersStandRight_data() {
 void LookTest::numbersStandRight() {
   QFETCH(QString, field);
   QFETCH(bool, right);
-  const QModelIndex cell = form_->DBGrid1->model()->index(2, apptest::ColumnIndex(*form_, field));
+  const QModelIndex cell = form_->DBGrid1->model()->index(2, support::ColumnIndex(*form_, field));
   const auto alignment = cell.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
   QCOMPARE(bool(alignment & Qt::AlignRight), right);
   QCOMPARE(bool(alignment & Qt::AlignLeft), !right);
@@ -206,11 +199,11 @@ void LookTest::numbersStandRight() {
 
 void LookTest::OpenList(const QString& fieldName) {
   ui::TDBGrid* grid = form_->DBGrid1;
-  const QModelIndex cell = grid->model()->index(0, apptest::ColumnIndex(*form_, fieldName));
+  const QModelIndex cell = grid->model()->index(0, support::ColumnIndex(*form_, fieldName));
   grid->scrollTo(cell);
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
   QCOMPARE(grid->SelectedIndex(), cell.column());
-  apptest::Press(grid, Qt::Key_Down, Qt::AltModifier);
+  support::Press(grid, Qt::Key_Down, Qt::AltModifier);
   auto* combo = qobject_cast<QComboBox*>(grid->CellEditor());
   QVERIFY(combo != nullptr);
   QTRY_VERIFY(combo->view()->isVisible());
@@ -231,7 +224,7 @@ void LookTest::lookupListShowsWholeNames() {
   QVERIFY(combo != nullptr);
   QAbstractItemView* list = combo->view();
   QCOMPARE(combo->count(), names);
-  const int column = form_->DBGrid1->columnWidth(apptest::ColumnIndex(*form_, field));
+  const int column = form_->DBGrid1->columnWidth(support::ColumnIndex(*form_, field));
   QVERIFY2(
       list->window()->width() >= column,
       qPrintable(
@@ -276,7 +269,7 @@ void LookTest::altArrowAcceptsTheHighlightedEntry() {
   QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsEdit);
   QCOMPARE(form_->ADOQuery1->FieldByName("Oper")->AsInteger(), 3);
   const QModelIndex cell =
-      form_->DBGrid1->model()->index(0, apptest::ColumnIndex(*form_, "luOper"));
+      form_->DBGrid1->model()->index(0, support::ColumnIndex(*form_, "luOper"));
   QCOMPARE(cell.data().toString(), QStringLiteral(" 3 Экспорт (выгрузка) сметных данных"));
   QCOMPARE(support::ErrorTexts(), QStringList());
 }

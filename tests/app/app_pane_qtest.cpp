@@ -22,7 +22,7 @@ const QList<std::optional<QString>> kTexts = {
 
 }  // namespace
 
-class PaneTest : public QObject {
+class PaneTest : public support::WindowTest {
   Q_OBJECT
 
  private slots:
@@ -39,17 +39,13 @@ class PaneTest : public QObject {
 
  private:
   void MoveTo(int id) {
-    apptest::ClickRow(*form_, id - 1);
-    QCOMPARE(apptest::CurrentId(*form_), id);
+    support::ClickRow(*form_, id - 1);
+    QCOMPARE(support::CurrentId(*form_), id);
   }
-
-  std::unique_ptr<support::AuditDir> dir_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void PaneTest::init() {
-  Boxes().Reset();
-  dir_ = std::make_unique<support::AuditDir>();
+  SetUpDir();
   QList<AuditRow> rows;
   for (int i = 0; i < kTexts.size(); ++i)
     rows << AuditRow{QStringLiteral("2024-05-01 08:00:%1").arg(i, 2, 10, QLatin1Char('0')),
@@ -60,22 +56,19 @@ void PaneTest::init() {
                      1,
                      kTexts[i]};
   dir_->Create(rows);
-  form_ = apptest::OpenWindow();
-  QVERIFY(form_);
-  QCOMPARE(support::ErrorTexts(), QStringList());
+  SetUpWindow();
 }
 
 void PaneTest::cleanup() {
-  form_.reset();
-  dir_.reset();
+  TearDown();
 }
 
 void PaneTest::emptyAfterStartUpThenNextRecord() {
-  QCOMPARE(apptest::CurrentId(*form_), 1);
-  QCOMPARE(apptest::PaneLines(*form_), QStringList());
-  apptest::Press(form_->DBGrid1, Qt::Key_Down);
-  QCOMPARE(apptest::CurrentId(*form_), 2);
-  QCOMPARE(apptest::PaneLines(*form_), (QStringList{"a", "b", "c"}));
+  QCOMPARE(support::CurrentId(*form_), 1);
+  QCOMPARE(support::PaneLines(*form_), QStringList());
+  support::Press(form_->DBGrid1, Qt::Key_Down);
+  QCOMPARE(support::CurrentId(*form_), 2);
+  QCOMPARE(support::PaneLines(*form_), (QStringList{"a", "b", "c"}));
 }
 
 void PaneTest::lineBreaks_data() {
@@ -97,9 +90,9 @@ void PaneTest::lineBreaks() {
   QFETCH(int, id);
   QFETCH(QStringList, lines);
   MoveTo(13);
-  QCOMPARE(apptest::PaneLines(*form_), QStringList{"after the NULL"});
+  QCOMPARE(support::PaneLines(*form_), QStringList{"after the NULL"});
   MoveTo(id);  // the whole text is replaced
-  QCOMPARE(apptest::PaneLines(*form_), lines);
+  QCOMPARE(support::PaneLines(*form_), lines);
   QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
@@ -148,18 +141,18 @@ void PaneTest::nullTextShowsNoText() {
       {"Ctrl+Home", {Qt::Key_Home, Qt::ControlModifier}}};
   // The pane shows a text first, so that an unchanged pane cannot pass for an emptied one.
   MoveTo(13);
-  QCOMPARE(apptest::PaneLines(*form_), QStringList{"after the NULL"});
+  QCOMPARE(support::PaneLines(*form_), QStringList{"after the NULL"});
   for (const QString& action : actions) {
     if (action.startsWith("row:")) {
       MoveTo(action.mid(4).toInt());
     } else if (action.startsWith("key:")) {
       QVERIFY2(keys.contains(action.mid(4)), qPrintable(action));
       const auto [key, modifiers] = keys.value(action.mid(4));
-      apptest::Press(grid, key, modifiers);
+      support::Press(grid, key, modifiers);
     } else if (action.startsWith("title:")) {
-      apptest::ClickTitle(*form_, action.mid(6));
+      support::ClickTitle(*form_, action.mid(6));
     } else if (action.startsWith("user:")) {
-      apptest::Type(form_->leUser, action.mid(5));
+      support::Type(form_->leUser, action.mid(5));
     } else if (action == "apply") {
       QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
     } else {
@@ -167,40 +160,40 @@ void PaneTest::nullTextShowsNoText() {
     }
     QCOMPARE(support::ErrorTexts(), QStringList());
   }
-  QCOMPARE(apptest::CurrentId(*form_), current);
+  QCOMPARE(support::CurrentId(*form_), current);
   QCOMPARE(form_->ADOQuery1->State(),
            current == 0 ? db::TDataSetState::dsInsert : db::TDataSetState::dsBrowse);
   if (current >= 0) QCOMPARE(grid->currentIndex().row(), form_->ADOQuery1->RecNo() - 1);
-  QCOMPARE(apptest::PaneLines(*form_), lines);
+  QCOMPARE(support::PaneLines(*form_), lines);
   QCOMPARE(form_->lCntRecord->Caption(), count);
   QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void PaneTest::clickOnCurrentRowKeepsThePane() {
   MoveTo(3);
-  apptest::ClickTitle(*form_, "Login");
+  support::ClickTitle(*form_, "Login");
   const QStringList sorted = {kHeading, "", "Пользователь", ""};
-  QCOMPARE(apptest::PaneLines(*form_), sorted);
-  QCOMPARE(apptest::CurrentId(*form_), 3);
-  apptest::ClickRow(*form_, form_->ADOQuery1->RecNo() - 1);
-  QCOMPARE(apptest::PaneLines(*form_), sorted);
+  QCOMPARE(support::PaneLines(*form_), sorted);
+  QCOMPARE(support::CurrentId(*form_), 3);
+  support::ClickRow(*form_, form_->ADOQuery1->RecNo() - 1);
+  QCOMPARE(support::PaneLines(*form_), sorted);
   // The next move shows a log text again: u4 follows u3 in the login order.
-  apptest::Press(form_->DBGrid1, Qt::Key_Down);
-  QCOMPARE(apptest::CurrentId(*form_), 4);
-  QCOMPARE(apptest::PaneLines(*form_), (QStringList{"a", "b", "c"}));
+  support::Press(form_->DBGrid1, Qt::Key_Down);
+  QCOMPARE(support::CurrentId(*form_), 4);
+  QCOMPARE(support::PaneLines(*form_), (QStringList{"a", "b", "c"}));
 }
 
 void PaneTest::insertThenCancelShowsTheRecord() {
   MoveTo(3);
-  apptest::ClickTitle(*form_, "Login");
-  apptest::Press(form_->DBGrid1, Qt::Key_Insert);
+  support::ClickTitle(*form_, "Login");
+  support::Press(form_->DBGrid1, Qt::Key_Insert);
   QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsInsert);
-  QCOMPARE(apptest::PaneLines(*form_), QStringList());
+  QCOMPARE(support::PaneLines(*form_), QStringList());
   // Esc with "Сброс" disabled is the grid's: the new row goes, the record before returns.
-  apptest::Press(form_->DBGrid1, Qt::Key_Escape);
+  support::Press(form_->DBGrid1, Qt::Key_Escape);
   QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsBrowse);
-  QCOMPARE(apptest::CurrentId(*form_), 3);
-  QCOMPARE(apptest::PaneLines(*form_), (QStringList{"a", "b", "c"}));
+  QCOMPARE(support::CurrentId(*form_), 3);
+  QCOMPARE(support::PaneLines(*form_), (QStringList{"a", "b", "c"}));
   QCOMPARE(support::ErrorTexts(), QStringList());
   QCOMPARE(dir_->Value("SELECT COUNT(*) FROM J4Protocol"), QString::number(kTexts.size()));
 }

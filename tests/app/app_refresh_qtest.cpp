@@ -35,12 +35,12 @@ QList<AuditRow> Rows() {
 }
 
 int RowOf(const TForm1& form, int id) {
-  return static_cast<int>(apptest::ShownIds(form).indexOf(id));
+  return static_cast<int>(support::ShownIds(form).indexOf(id));
 }
 
 }  // namespace
 
-class RefreshTest : public QObject {
+class RefreshTest : public support::WindowTest {
   Q_OBJECT
 
  private slots:
@@ -61,33 +61,26 @@ class RefreshTest : public QObject {
  private:
   void Do(const QString& action);
   void MoveTo(int id);
-
-  std::unique_ptr<support::AuditDir> dir_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void RefreshTest::init() {
-  Boxes().Reset();
-  dir_ = std::make_unique<support::AuditDir>();
+  SetUpDir();
   dir_->Create(Rows());
-  form_ = apptest::OpenWindow();
-  QVERIFY(form_);
-  QCOMPARE(support::ErrorTexts(), QStringList());
+  SetUpWindow();
 }
 
 void RefreshTest::cleanup() {
-  form_.reset();
-  dir_.reset();
+  TearDown();
 }
 
 // "title:FIELD" clicks a title, "user:TEXT" and "text:TEXT" type, "apply" and "reset" click.
 void RefreshTest::Do(const QString& action) {
   if (action.startsWith("title:"))
-    apptest::ClickTitle(*form_, action.mid(6));
+    support::ClickTitle(*form_, action.mid(6));
   else if (action.startsWith("user:"))
-    apptest::Type(form_->leUser, action.mid(5));
+    support::Type(form_->leUser, action.mid(5));
   else if (action.startsWith("text:"))
-    apptest::Type(form_->leText, action.mid(5));
+    support::Type(form_->leText, action.mid(5));
   else if (action == "apply")
     QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
   else if (action == "reset")
@@ -99,8 +92,8 @@ void RefreshTest::Do(const QString& action) {
 void RefreshTest::MoveTo(int id) {
   const int row = RowOf(*form_, id);
   QVERIFY(row >= 0);
-  apptest::ClickRow(*form_, row);
-  QCOMPARE(apptest::CurrentId(*form_), id);
+  support::ClickRow(*form_, row);
+  QCOMPARE(support::CurrentId(*form_), id);
 }
 
 void RefreshTest::statement_data() {
@@ -131,7 +124,7 @@ void RefreshTest::statement() {
   for (const QString& action : actions) Do(action);
   QCOMPARE(form_->sQuery, statement);
   QCOMPARE(form_->ADOQuery1->CommandText(), statement + "\r\n");
-  QCOMPARE(apptest::ShownIds(*form_), ids);
+  QCOMPARE(support::ShownIds(*form_), ids);
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - %1").arg(ids.size()));
   QCOMPARE(support::ErrorTexts(), QStringList());
 }
@@ -161,7 +154,7 @@ void RefreshTest::returnsToKeptRecord() {
   QFETCH(int, found);
   if (current > 0) MoveTo(current);
   for (const QString& action : actions) Do(action);
-  QCOMPARE(apptest::CurrentId(*form_), found);
+  QCOMPARE(support::CurrentId(*form_), found);
   QCOMPARE(form_->DBGrid1->currentIndex().row(), form_->ADOQuery1->RecNo() - 1);
   QCOMPARE(support::ErrorTexts(), QStringList());
 }
@@ -189,17 +182,17 @@ void RefreshTest::paneTellsTheSort() {
   QFETCH(QStringList, actions);
   QFETCH(QStringList, lines);
   MoveTo(2);
-  QCOMPARE(apptest::PaneLines(*form_), QStringList{"a2"});
+  QCOMPARE(support::PaneLines(*form_), QStringList{"a2"});
   for (const QString& action : actions) Do(action);
   // Written last: the log text of the record returned to does not show.
-  QCOMPARE(apptest::PaneLines(*form_), lines);
+  QCOMPARE(support::PaneLines(*form_), lines);
   QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void RefreshTest::failedReopenLeavesGridEmptyForGood() {
   Do("title:Login");
   const QStringList pane = {kHeading, "", "Пользователь", ""};
-  QCOMPARE(apptest::PaneLines(*form_), pane);
+  QCOMPARE(support::PaneLines(*form_), pane);
   dir_->Exec("ALTER TABLE J4Protocol RENAME TO J4Old");
 
   Do("title:EvDate");
@@ -212,16 +205,16 @@ void RefreshTest::failedReopenLeavesGridEmptyForGood() {
   QVERIFY(!form_->ADOQuery1->Active());
   QCOMPARE(form_->DBGrid1->model()->rowCount(), 0);
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей"));  // no count
-  QCOMPARE(apptest::PaneLines(*form_), pane);
+  QCOMPARE(support::PaneLines(*form_), pane);
   QCOMPARE(form_->sOrderBy, QStringLiteral("Login,EvDate"));
-  QCOMPARE(apptest::ShownTitle(*form_, "EvDate"), QStringLiteral("/\\Время"));
+  QCOMPARE(support::ShownTitle(*form_, "EvDate"), QStringLiteral("/\\Время"));
 
   // The table is back, but nothing reopens the audit query: the state moves on, no statement
   // goes out.
   dir_->Exec("ALTER TABLE J4Old RENAME TO J4Protocol");
   Do("title:ProjID");
   QCOMPARE(form_->sOrderBy, QStringLiteral("Login,EvDate,ProjID"));
-  QCOMPARE(apptest::ShownTitle(*form_, "ProjID"), QStringLiteral("/\\Проект"));
+  QCOMPARE(support::ShownTitle(*form_, "ProjID"), QStringLiteral("/\\Проект"));
   Do("user:iv");
   Do("apply");
   QCOMPARE(form_->sWhere, QStringLiteral("Login like ?"));
@@ -237,7 +230,7 @@ void RefreshTest::failedReopenLeavesGridEmptyForGood() {
   QVERIFY(!form_->ADOQuery1->Active());
   QCOMPARE(form_->DBGrid1->model()->rowCount(), 0);
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей"));  // no count
-  QCOMPARE(apptest::PaneLines(*form_), pane);
+  QCOMPARE(support::PaneLines(*form_), pane);
   QCOMPARE(Boxes().errors.size(), 1);
 }
 
@@ -245,21 +238,21 @@ void RefreshTest::nullTextOfNewFirstRecordLetsRefreshEnd() {
   Do("user:petrova");
   Do("apply");
   Do("title:LogText");
-  QCOMPARE(apptest::ShownIds(*form_), (QList<int>{2, 5}));
+  QCOMPARE(support::ShownIds(*form_), (QList<int>{2, 5}));
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 2"));
   MoveTo(5);
-  QCOMPARE(apptest::PaneLines(*form_), QStringList{"a5"});
+  QCOMPARE(support::PaneLines(*form_), QStringList{"a5"});
 
   // Without the filter the record without a log text comes first.
   Do("reset");
   QCOMPARE(support::ErrorTexts(), QStringList());
   QVERIFY(form_->ADOQuery1->Active());
   QCOMPARE(form_->sQuery, kBase + " Order By LogText");
-  QCOMPARE(apptest::ShownIds(*form_).front(), 8);
+  QCOMPARE(support::ShownIds(*form_).front(), 8);
   QCOMPARE(form_->DBGrid1->model()->rowCount(), 9);
-  QCOMPARE(apptest::CurrentId(*form_), 5);  // returned to
+  QCOMPARE(support::CurrentId(*form_), 5);  // returned to
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 9"));
-  QCOMPARE(apptest::PaneLines(*form_), (QStringList{kHeading, "", "Текст", ""}));
+  QCOMPARE(support::PaneLines(*form_), (QStringList{kHeading, "", "Текст", ""}));
   // The reset ran to its end: the condition is gone and the edit emptied.
   QCOMPARE(form_->sWhere, QString());
   QVERIFY(!form_->btnCancelFilter->isEnabled());
@@ -271,15 +264,15 @@ void RefreshTest::nullTextOfKeptRecordLetsRefreshEnd() {
   MoveTo(2);
   MoveTo(8);
   QCOMPARE(support::ErrorTexts(), QStringList());
-  QCOMPARE(apptest::PaneLines(*form_), QStringList());
+  QCOMPARE(support::PaneLines(*form_), QStringList());
 
   Do("user:o");
   Do("apply");
   QCOMPARE(support::ErrorTexts(), QStringList());
-  QCOMPARE(apptest::ShownIds(*form_), (QList<int>{1, 2, 3, 4, 5, 8, 9}));
-  QCOMPARE(apptest::CurrentId(*form_), 8);
+  QCOMPARE(support::ShownIds(*form_), (QList<int>{1, 2, 3, 4, 5, 8, 9}));
+  QCOMPARE(support::CurrentId(*form_), 8);
   QCOMPARE(form_->DBGrid1->currentIndex().row(), 5);
-  QCOMPARE(apptest::PaneLines(*form_), QStringList());
+  QCOMPARE(support::PaneLines(*form_), QStringList());
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 7"));
   QCOMPARE(form_->sQuery, kBase + " Where Login like ?");
 }
@@ -291,7 +284,7 @@ void RefreshTest::unpostedEditIsDroppedButItsTimeKept() {
   for (int i = 0; i < 2 && grid->currentIndex() != cell; ++i)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
   QCOMPARE(grid->currentIndex(), cell);
-  apptest::Press(grid, Qt::Key_F2);
+  support::Press(grid, Qt::Key_F2);
   auto* editor = qobject_cast<QLineEdit*>(grid->CellEditor());
   QVERIFY(editor != nullptr);
   editor->selectAll();
@@ -302,7 +295,7 @@ void RefreshTest::unpostedEditIsDroppedButItsTimeKept() {
   Do("title:Login");
   QCOMPARE(support::ErrorTexts(), QStringList());
   // The time was read from the record as edited; the closing dropped the change.
-  QCOMPARE(apptest::CurrentId(*form_), 1);
+  QCOMPARE(support::CurrentId(*form_), 1);
   QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsBrowse);
   QCOMPARE(dir_->Value("SELECT EvDate FROM J4Protocol WHERE ProjID = 5"),
            QStringLiteral("2024-04-01 09:00:02"));

@@ -49,7 +49,7 @@ const QMap<QString, QString> kDesignTitles = {
 
 }  // namespace
 
-class SortTest : public QObject {
+class SortTest : public support::WindowTest {
   Q_OBJECT
 
  private slots:
@@ -66,11 +66,8 @@ class SortTest : public QObject {
   void doubleClickTakesTwoSteps();
 
  private:
-  void Click(const QString& column) { apptest::ClickTitle(*form_, column); }
+  void Click(const QString& column) { support::ClickTitle(*form_, column); }
   void CheckShown(const QString& orderBy, const QString& orderText);
-
-  std::unique_ptr<support::AuditDir> dir_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void SortTest::initTestCase() {
@@ -79,10 +76,7 @@ void SortTest::initTestCase() {
 }
 
 void SortTest::init() {
-  Boxes().Reset();
-  form_ = apptest::OpenWindow();
-  QVERIFY(form_);
-  QCOMPARE(support::ErrorTexts(), QStringList());
+  SetUpWindow();
 }
 
 void SortTest::cleanup() {
@@ -95,11 +89,11 @@ void SortTest::CheckShown(const QString& orderBy, const QString& orderText) {
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - %1").arg(kRows));
   QStringList pane;
   if (!orderText.isEmpty()) pane << kHeading << "" << orderText.split('\r') << "";
-  QCOMPARE(apptest::PaneLines(*form_), pane);
+  QCOMPARE(support::PaneLines(*form_), pane);
   // The grid shows the records in the data set's order.
   QAbstractItemModel* grid = form_->DBGrid1->model();
   QCOMPARE(grid->rowCount(), kRows);
-  const int login = apptest::ColumnIndex(*form_, "Login");
+  const int login = support::ColumnIndex(*form_, "Login");
   for (int row = 0; row < kRows; ++row)
     QCOMPARE(grid->index(row, login).data().toString(),
              form_->ADOQuery1Login->ValueAt(row + 1).ToString());
@@ -144,8 +138,8 @@ void SortTest::clickSequence() {
   QCOMPARE(form_->sOrderText, QString::fromUtf8(last.orderText));
   // The clicked column's title changed; the others kept theirs, marked or not.
   for (auto it = titles.cbegin(); it != titles.cend(); ++it) {
-    QCOMPARE(apptest::ColumnOf(*form_, it.key())->Title()->Caption(), it.value());
-    QCOMPARE(apptest::ShownTitle(*form_, it.key()), it.value());
+    QCOMPARE(support::ColumnOf(*form_, it.key())->Title()->Caption(), it.value());
+    QCOMPARE(support::ShownTitle(*form_, it.key()), it.value());
   }
   // The labels never change with the titles.
   QCOMPARE(form_->ADOQuery1SmType->DisplayLabel(), QStringLiteral("Тип объекта"));
@@ -188,11 +182,11 @@ void SortTest::firstClickOnEachColumn() {
   Click(column);
   QCOMPARE(form_->sOrderBy, field);
   QCOMPARE(form_->sOrderText, label);
-  QCOMPARE(apptest::ShownTitle(*form_, column), "/\\" + label);
+  QCOMPARE(support::ShownTitle(*form_, column), "/\\" + label);
   CheckShown(field, label);
   Click(column);
   QCOMPARE(form_->sOrderBy, field + " DESC");
-  QCOMPARE(apptest::ShownTitle(*form_, column), "\\/" + label);
+  QCOMPARE(support::ShownTitle(*form_, column), "\\/" + label);
   CheckShown(field + " DESC", label + " по убыванию");
   QCOMPARE(support::ErrorTexts(), QStringList());
 }
@@ -231,14 +225,14 @@ void SortTest::sequences() {
 }
 
 void SortTest::doubleClickTakesTwoSteps() {
-  apptest::DoubleClickTitle(*form_, "luSmType");
+  support::DoubleClickTitle(*form_, "luSmType");
   QCOMPARE(form_->sOrderBy, QStringLiteral("SmType DESC"));
-  QCOMPARE(apptest::ShownTitle(*form_, "luSmType"), QStringLiteral("\\/Тип объекта"));
+  QCOMPARE(support::ShownTitle(*form_, "luSmType"), QStringLiteral("\\/Тип объекта"));
   CheckShown("SmType DESC", "Тип объекта по убыванию");
   Click("luSmType");
   QCOMPARE(form_->sOrderBy, QString());
   // Built from the code field's label now, not the design title "Тип Объекта".
-  QCOMPARE(apptest::ShownTitle(*form_, "luSmType"), QStringLiteral("Тип объекта"));
+  QCOMPARE(support::ShownTitle(*form_, "luSmType"), QStringLiteral("Тип объекта"));
   CheckShown("", "");
 }
 

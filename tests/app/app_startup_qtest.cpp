@@ -42,7 +42,7 @@ QList<AuditRow> FiveRows() {
 
 }  // namespace
 
-class StartupTest : public QObject {
+class StartupTest : public support::WindowTest {
   Q_OBJECT
 
  private slots:
@@ -58,20 +58,14 @@ class StartupTest : public QObject {
 
  private:
   void CheckUntouchedControls();
-
-  std::unique_ptr<support::AuditDir> dir_;
-  std::unique_ptr<TForm1> form_;
 };
 
 void StartupTest::init() {
-  Boxes().Reset();
-  dir_ = std::make_unique<support::AuditDir>();
+  SetUpDir();
 }
 
 void StartupTest::cleanup() {
-  form_.reset();
-  dir_.reset();
-  Boxes().Reset();
+  TearDown();
 }
 
 // What no step of the start-up writes: edits, buttons, the pane, the sort and the titles.
@@ -80,7 +74,7 @@ void StartupTest::CheckUntouchedControls() {
   QCOMPARE(form_->leText->Text(), QString());
   QVERIFY(!form_->btnFilter->isEnabled());
   QVERIFY(!form_->btnCancelFilter->isEnabled());
-  QCOMPARE(apptest::PaneLines(*form_), QStringList());
+  QCOMPARE(support::PaneLines(*form_), QStringList());
   QCOMPARE(form_->sWhere, QString());
   QCOMPARE(form_->sOrderBy, QString());
   QCOMPARE(form_->sOrderText, QString());
@@ -89,7 +83,7 @@ void StartupTest::CheckUntouchedControls() {
   const QStringList titles = {"Время",      "Пользователь", "Операция", "Проект",
                               "ИД объекта", "Тип Объекта",  "Текст"};
   for (qsizetype i = 0; i < fields.size(); ++i)
-    QCOMPARE(apptest::ShownTitle(*form_, fields[i]), titles[i]);
+    QCOMPARE(support::ShownTitle(*form_, fields[i]), titles[i]);
 }
 
 void StartupTest::shownAfterStartUp_data() {
@@ -131,7 +125,7 @@ void StartupTest::shownAfterStartUp() {
     dir_->Exec(QStringLiteral("DROP TABLE J4Protocol"));
   }
 
-  form_ = apptest::OpenWindow();
+  form_ = support::OpenWindow();
   QVERIFY(form_);
   QCOMPARE(Boxes().errors.size(), boxes.size());
   for (qsizetype i = 0; i < boxes.size(); ++i) {
@@ -174,7 +168,7 @@ void StartupTest::connectionAttempts() {
     if (box == reachableAfterBox) dir_->WriteDataLink();
   };
 
-  form_ = apptest::OpenWindow();
+  form_ = support::OpenWindow();
   QVERIFY(form_);
   const QStringList texts = support::ErrorTexts();
   QCOMPARE(texts.size(), boxes);
@@ -196,17 +190,17 @@ void StartupTest::connectionAttempts() {
 void StartupTest::unreachableDatabaseStaysEmpty() {
   dir_->Create(FiveRows());
   QVERIFY(QFile::remove(dir_->UdlPath()));
-  form_ = apptest::OpenWindow();
+  form_ = support::OpenWindow();
   QVERIFY(form_);
   QCOMPARE(Boxes().errors.size(), 4);
   // The database can be reached now, but nothing connects again for the rest of the run.
   dir_->WriteDataLink();
   Boxes().Reset();
 
-  apptest::ClickTitle(*form_, "Login");
+  support::ClickTitle(*form_, "Login");
   QCOMPARE(form_->sOrderBy, QStringLiteral("Login"));
-  QCOMPARE(apptest::ShownTitle(*form_, "Login"), QStringLiteral("/\\Пользователь"));
-  apptest::Type(form_->leUser, "user");
+  QCOMPARE(support::ShownTitle(*form_, "Login"), QStringLiteral("/\\Пользователь"));
+  support::Type(form_->leUser, "user");
   QVERIFY(form_->btnFilter->isEnabled());
   QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
   QCOMPARE(form_->sWhere, QStringLiteral("Login like ?"));
@@ -219,7 +213,7 @@ void StartupTest::unreachableDatabaseStaysEmpty() {
   QCOMPARE(form_->sQuery, QString());  // no statement was built, none sent
   QCOMPARE(form_->DBGrid1->model()->rowCount(), 0);
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей"));
-  QCOMPARE(apptest::PaneLines(*form_), QStringList());
+  QCOMPARE(support::PaneLines(*form_), QStringList());
 }
 
 void StartupTest::silentNamedInstanceGivesEachBoxWithinTheTimeout() {
@@ -244,7 +238,7 @@ void StartupTest::silentNamedInstanceGivesEachBoxWithinTheTimeout() {
   QList<qint64> waits;
   Boxes().afterError = [&](int) { waits << clock.restart(); };
   clock.start();
-  form_ = apptest::OpenWindow();
+  form_ = support::OpenWindow();
   ::unsetenv("J4P_SQL_BROWSER_PORT");
   ::close(browser);
   QVERIFY(form_);

@@ -28,7 +28,7 @@ QString Fixture(const char* name) {
   return QStringLiteral(J4_FIXTURES "/udl/") + QString::fromUtf8(name);
 }
 
-using testsupport::ErrorOf;
+using support::ErrorOf;
 
 /// Changes the current directory for one test and changes it back.
 class CurrentDir {
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"unclosed_quote.udl", "", "'password'|no closing quote", "Sw0rd"}));
 
 TEST(DataLinkFileTest, MissingFileIsNamed) {
-  testsupport::TempDir dir;
+  support::TempDir dir;
   const QString message = ErrorOf([&] { DataLink::Read(dir.Path(QStringLiteral("nope.udl"))); });
   EXPECT_TRUE(message.contains(QLatin1String("nope.udl")));
   EXPECT_TRUE(message.contains(QLatin1String("not found")));
@@ -116,7 +116,7 @@ TEST(DataLinkFileTest, MissingFileIsNamed) {
 
 TEST(DataLinkFileTest, UnreadableFileIsNamed) {
   // A directory of that name cannot be read as a file, not even by root.
-  testsupport::TempDir dir;
+  support::TempDir dir;
   const QString path = dir.Path(QStringLiteral("folder.udl"));
   ASSERT_TRUE(QDir().mkpath(path));
   const QString message = ErrorOf([&] { DataLink::Read(path); });
@@ -128,7 +128,7 @@ TEST(DataLinkFileTest, UnreadableFileIsNamed) {
 // ---- where the file is found
 
 TEST(DataLinkFindTest, CurrentDirectoryFirstThenBesideTheProgram) {
-  testsupport::TempDir dir;
+  support::TempDir dir;
   CurrentDir cwd(dir.Path(QString()));
   const QString programDir =
       QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
@@ -148,7 +148,7 @@ TEST(DataLinkFindTest, CurrentDirectoryFirstThenBesideTheProgram) {
 }
 
 TEST(DataLinkFindTest, MissingFileIsNamedWithThePlacesLookedIn) {
-  testsupport::TempDir dir;
+  support::TempDir dir;
   CurrentDir cwd(dir.Path(QString()));
   const QString message = ErrorOf([] { DataLink::Find(QStringLiteral("j4ptest.udl")); });
   EXPECT_TRUE(message.contains(QLatin1String("'j4ptest.udl' not found"))) << message.toStdString();
@@ -359,7 +359,7 @@ TEST(OpenDriverTest, UnknownProviderIsNamedWithTheFileAndNoPassword) {
 }
 
 TEST(OpenDriverTest, MissingDataLinkFileIsNamed) {
-  testsupport::TempDir dir;
+  support::TempDir dir;
   CurrentDir cwd(dir.Path(QString()));
   const QString message = ErrorOf([] {
     db::OpenDriver(QStringLiteral("FILE NAME=j4ptest.udl"), QStringLiteral("SQLOLEDB.1"));
@@ -368,12 +368,12 @@ TEST(OpenDriverTest, MissingDataLinkFileIsNamed) {
 }
 
 TEST(OpenDriverTest, SqliteDataSourceIsRelativeToTheDataLinkFile) {
-  testsupport::TempDir dir;
+  support::TempDir dir;
   ASSERT_TRUE(QDir().mkpath(dir.Path(QStringLiteral("data"))));
-  testsupport::MakeDb(dir.Path(QStringLiteral("data/demo.db")),
-                      "create table t (v int); insert into t values (41), (1)");
+  support::MakeDb(dir.Path(QStringLiteral("data/demo.db")),
+                  "create table t (v int); insert into t values (41), (1)");
   ASSERT_TRUE(QFile::copy(Fixture("sqlite_relative.udl"), dir.Path(QStringLiteral("link.udl"))));
-  testsupport::TempDir elsewhere;
+  support::TempDir elsewhere;
   CurrentDir cwd(elsewhere.Path(QString()));
 
   auto driver = db::OpenDriver(QStringLiteral("FILE NAME=") + dir.Path(QStringLiteral("link.udl")),
@@ -384,9 +384,9 @@ TEST(OpenDriverTest, SqliteDataSourceIsRelativeToTheDataLinkFile) {
 }
 
 TEST(OpenDriverTest, MissingProviderTakesTheConnectionsDefault) {
-  testsupport::TempDir dir;
+  support::TempDir dir;
   const QString db = dir.Path(QStringLiteral("plain.db"));
-  testsupport::MakeDb(db, "create table t (v int)");
+  support::MakeDb(db, "create table t (v int)");
   auto driver =
       db::OpenDriver(QStringLiteral("Data Source=\"%1\"").arg(db), QStringLiteral("SQLite"));
   EXPECT_EQ(driver->OpenRowSet(QStringLiteral("select * from t"), {})->RowCount(), 0u);
@@ -400,9 +400,9 @@ TEST(OpenDriverTest, MissingProviderTakesTheConnectionsDefault) {
 }
 
 TEST(OpenDriverTest, SqliteRefusesWhatItCannotGive) {
-  testsupport::TempDir dir;
+  support::TempDir dir;
   const QString db = dir.Path(QStringLiteral("x.db"));
-  testsupport::MakeDb(db, "create table t (v int)");
+  support::MakeDb(db, "create table t (v int)");
   struct Case {
     const char* extra;
     const char* part;

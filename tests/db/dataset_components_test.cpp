@@ -6,7 +6,7 @@
 
 #include <QFile>
 
-using namespace j4test;
+using namespace support;
 
 namespace {
 

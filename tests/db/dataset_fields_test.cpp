@@ -8,7 +8,7 @@
 #include <QDate>
 #include <QLocale>
 
-using namespace j4test;
+using namespace support;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "dataset_support.h"
 
-using namespace j4test;
+using namespace support;
 using db::DateTime;
 
 namespace {

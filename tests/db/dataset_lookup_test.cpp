@@ -3,7 +3,7 @@
 
 #include "dataset_support.h"
 
-using namespace j4test;
+using namespace support;
 
 namespace {
 

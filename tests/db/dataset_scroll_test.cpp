@@ -5,7 +5,7 @@
 
 #include <functional>
 
-using namespace j4test;
+using namespace support;
 using db::TADOQuery;
 
 namespace {

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace j4test {
+namespace support {
 
 /// A SQLite database file in a fresh temporary folder.
 class TestDb {
@@ -99,13 +99,8 @@ inline const char* kAuditTable =
     "CREATE TABLE J4Protocol (EvDate datetime, Login varchar(32), Oper int, ProjID int, "
     "SmObjID int, SmType int, LogText varchar(1024));";
 
-using testsupport::AuditComponents;
-using testsupport::MakeField;
-
-using testsupport::ErrorOf;
-
 inline std::string Str(const QString& s) {
   return s.toStdString();
 }
 
-}  // namespace j4test
+}  // namespace support

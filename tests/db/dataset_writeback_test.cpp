@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-using namespace j4test;
+using namespace support;
 using Rows = std::vector<TestDb::Row>;
 
 namespace {

@@ -29,7 +29,7 @@ namespace {
 
 using db::DateTime;
 using db::Variant;
-using testsupport::ErrorOf;
+using support::ErrorOf;
 
 /// One driver under test, and the texts it gives where drivers may word a failure their own way.
 struct DriverKind {
@@ -59,7 +59,7 @@ std::string KindName(const DriverKind& kind) {
 class DriverTest {
  protected:
   std::unique_ptr<db::Driver> Open(const DriverKind& kind, const std::string& schema) {
-    testsupport::MakeDb(path_, schema.c_str());
+    support::MakeDb(path_, schema.c_str());
     return kind.open(path_);
   }
   static int64_t Count(db::Driver& d, const char* sql, const db::Params& params = {}) {
@@ -68,7 +68,7 @@ class DriverTest {
     return rows->Data(0).Int(0);
   }
 
-  testsupport::TempDir dir_;
+  support::TempDir dir_;
   QString path_ = dir_.Path(QStringLiteral("t.db"));
 };
 
@@ -231,7 +231,7 @@ TEST_P(DriverContract, TransactionsCommitAndRollBack) {
   EXPECT_TRUE(ErrorOf([&] { d->Commit(); }).contains(QLatin1String(GetParam().idleCommit)));
   // The rows written in autocommit again reach the file at once.
   d->Execute(QStringLiteral("insert into t values (3)"), {});
-  EXPECT_NO_THROW(testsupport::ExecOn(path_, "insert into t values (4)"));
+  EXPECT_NO_THROW(support::ExecOn(path_, "insert into t values (4)"));
   EXPECT_EQ(Count(*d, "select count(*) from t"), 3);
 }
 

@@ -14,11 +14,11 @@ namespace {
 class LikeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new testsupport::TempDir;
-    testsupport::MakeDb(dir_->Path("like.db"),
-                        "create table Users(Login varchar(32));"
-                        "insert into Users values ('o''brien'), ('50%'), ('5050'), ('a_b'),"
-                        " ('axb'), ('[x]'), ('x'), (NULL)");
+    dir_ = new support::TempDir;
+    support::MakeDb(dir_->Path("like.db"),
+                    "create table Users(Login varchar(32));"
+                    "insert into Users values ('o''brien'), ('50%'), ('5050'), ('a_b'),"
+                    " ('axb'), ('[x]'), ('x'), (NULL)");
     driver_ = db::OpenSqlite(dir_->Path("like.db")).release();
   }
   static void TearDownTestSuite() {
@@ -26,10 +26,10 @@ class LikeTest : public ::testing::Test {
     delete dir_;
   }
 
-  static testsupport::TempDir* dir_;
+  static support::TempDir* dir_;
   static db::Driver* driver_;
 };
-testsupport::TempDir* LikeTest::dir_ = nullptr;
+support::TempDir* LikeTest::dir_ = nullptr;
 db::Driver* LikeTest::driver_ = nullptr;
 
 // -1 stands for NULL.

@@ -36,22 +36,22 @@ namespace {
 using db::DateTime;
 using db::Variant;
 
-using testsupport::ClosedPort;
-using testsupport::ErrorOf;
-using testsupport::HoldsUtf16;
-using testsupport::LoopbackPeer;
-using testsupport::Tokens;
+using support::ClosedPort;
+using support::ErrorOf;
+using support::HoldsUtf16;
+using support::LoopbackPeer;
+using support::Tokens;
 
 /// A fresh SQLite file opened through the driver manager with the SQLite3 ODBC driver.
 class SqliteOdbc : public ::testing::Test {
  protected:
   std::unique_ptr<db::Driver> Open(const std::string& schema) {
     path_ = dir_.Path(QStringLiteral("t.db"));
-    testsupport::MakeDb(path_, schema.c_str());
+    support::MakeDb(path_, schema.c_str());
     return db::OpenOdbc(QStringLiteral("Driver=SQLite3;Database=") + path_, 5, 5);
   }
 
-  testsupport::TempDir dir_;
+  support::TempDir dir_;
   QString path_;
 };
 

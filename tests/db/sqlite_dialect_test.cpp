@@ -33,8 +33,8 @@ QString Flatten(const db::RowSet& rows) {
 
 class Dialect : public ::testing::TestWithParam<BatchCase> {
  protected:
-  void SetUp() override { testsupport::MakeDb(dir_.Path("d.db"), "create table T(x int)"); }
-  testsupport::TempDir dir_;
+  void SetUp() override { support::MakeDb(dir_.Path("d.db"), "create table T(x int)"); }
+  support::TempDir dir_;
 };
 
 TEST_P(Dialect, FirstRowSet) {
@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "first"}));
 
 TEST(DialectRuns, StatementsAfterTheFirstRowSetRun) {
-  testsupport::TempDir dir;
-  testsupport::MakeDb(dir.Path("d.db"), "create table T(x int)");
+  support::TempDir dir;
+  support::MakeDb(dir.Path("d.db"), "create table T(x int)");
   auto driver = db::OpenSqlite(dir.Path("d.db"));
   driver->OpenRowSet(QStringLiteral("select 1 insert into T values (9)"), {});
   EXPECT_EQ(Flatten(*driver->OpenRowSet(QStringLiteral("select x from T"), {})), "9");
@@ -128,8 +128,8 @@ void PrintTo(const ErrorCase& c, std::ostream* os) {
 class DialectErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(DialectErrors, Message) {
-  testsupport::TempDir dir;
-  testsupport::MakeDb(dir.Path("d.db"), "create table T(x int)");
+  support::TempDir dir;
+  support::MakeDb(dir.Path("d.db"), "create table T(x int)");
   auto driver = db::OpenSqlite(dir.Path("d.db"));
   try {
     driver->OpenRowSet(QString::fromUtf8(GetParam().batch), GetParam().params);

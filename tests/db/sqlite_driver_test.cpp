@@ -20,22 +20,22 @@ using db::ColumnType;
 class SqliteDriver : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::MakeDb(path_,
-                        "create table J4Protocol(id integer primary key, EvDate datetime,"
-                        " Login varchar(32), Who nvarchar(20), Amount real, Flag bit,"
-                        " LogText text, Price numeric(10,2), Raw blob, Free);"
-                        "create table Pair(a int, b int, note varchar(8), primary key (a, b));"
-                        "insert into J4Protocol(EvDate, Login, LogText) values"
-                        " ('2024-03-01 10:20:30.456', 'ivanov', 'one'),"
-                        " ('2024-03-01 10:20:31', 'petrov', ''),"
-                        " (julianday('2024-03-02 12:00:00'), NULL, NULL)");
+    support::MakeDb(path_,
+                    "create table J4Protocol(id integer primary key, EvDate datetime,"
+                    " Login varchar(32), Who nvarchar(20), Amount real, Flag bit,"
+                    " LogText text, Price numeric(10,2), Raw blob, Free);"
+                    "create table Pair(a int, b int, note varchar(8), primary key (a, b));"
+                    "insert into J4Protocol(EvDate, Login, LogText) values"
+                    " ('2024-03-01 10:20:30.456', 'ivanov', 'one'),"
+                    " ('2024-03-01 10:20:31', 'petrov', ''),"
+                    " (julianday('2024-03-02 12:00:00'), NULL, NULL)");
   }
 
   std::string Message(const std::function<void()>& run) {
-    return testsupport::ErrorOf(run).toStdString();
+    return support::ErrorOf(run).toStdString();
   }
 
-  testsupport::TempDir dir_;
+  support::TempDir dir_;
   QString path_ = dir_.Path("j4.db");
 };
 
@@ -131,10 +131,10 @@ TEST_F(SqliteDriver, ValueThatIsNoDateNamesColumnAndValue) {
 }
 
 TEST_F(SqliteDriver, ExecuteOfABatchGivesTheCountOfItsLastInsertUpdateOrDelete) {
-  testsupport::ExecOn(path_,
-                      "create table Other(x int); create table Log(x int);"
-                      "create trigger Logged after update on Other"
-                      " begin insert into Log values (new.x); insert into Log values (old.x); end");
+  support::ExecOn(path_,
+                  "create table Other(x int); create table Log(x int);"
+                  "create trigger Logged after update on Other"
+                  " begin insert into Log values (new.x); insert into Log values (old.x); end");
   auto driver = db::OpenSqlite(path_);
   const auto execute = [&](const char* batch) {
     return driver->Execute(QString::fromUtf8(batch), {});

@@ -17,7 +17,7 @@ QString Text(const db::RowSet& rows, int column, size_t row) {
 
 class LookupBatches : public ::testing::Test {
  protected:
-  void SetUp() override { testsupport::MakeDb(path_, "create table J4Protocol(Oper int)"); }
+  void SetUp() override { support::MakeDb(path_, "create table J4Protocol(Oper int)"); }
 
   void ExpectOperRows(db::Driver& driver) {
     const auto rows = driver.OpenRowSet(Batch(OperNameSql()), {});
@@ -46,7 +46,7 @@ class LookupBatches : public ::testing::Test {
     EXPECT_EQ(Text(*rows, 1, 12), "13 Справочники индексов");
   }
 
-  testsupport::TempDir dir_;
+  support::TempDir dir_;
   QString path_ = dir_.Path("lookup.db");
 };
 

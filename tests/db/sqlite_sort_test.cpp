@@ -31,10 +31,9 @@ std::string LoginOf(uint32_t n) {
 }
 
 TEST_P(SqliteSort, SpilledSortKeepsOrderAndRows) {
-  testsupport::TempDir dir;
+  support::TempDir dir;
   const QString path = dir.Path("sort.db");
-  testsupport::MakeDb(path,
-                      "create table T(id integer primary key, Login varchar(200), SmType int)");
+  support::MakeDb(path, "create table T(id integer primary key, Login varchar(200), SmType int)");
   constexpr int kRows = 60000;  // about 8 MB of sort records, several runs of the sorter
   std::vector<Row> expected;
   {

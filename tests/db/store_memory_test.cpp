@@ -132,7 +132,7 @@ TEST(StoreMemory, AStoreOfReusedBlocksHoldsItsOwnValues) {
 // Through a data set on a real file: each reopen reads the table as it is now, also after a
 // reopen that failed, over the blocks of the store before.
 TEST(StoreMemory, ReopenedDataSetShowsTheTableAsItIsNow) {
-  j4test::TestDb file;
+  support::TestDb file;
   file.Exec(
       "CREATE TABLE T (n int, t varchar(100));"
       "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 150000)"

@@ -1,12 +1,14 @@
 #include "support/Window.h"
 
+#include "support/TestBoxes.h"
+
 #include "db/Field.h"
 
 #include <QHeaderView>
 #include <QTest>
 #include <algorithm>
 
-namespace apptest {
+namespace support {
 
 namespace {
 
@@ -24,6 +26,24 @@ QPoint TitlePoint(const TForm1& form, const QString& fieldName) {
 }
 
 }  // namespace
+
+void WindowTest::SetUpDir() {
+  Boxes().Reset();
+  dir_ = std::make_unique<AuditDir>();
+}
+
+void WindowTest::SetUpWindow() {
+  Boxes().Reset();
+  form_ = OpenWindow();
+  QVERIFY(form_);
+  QCOMPARE(ErrorTexts(), QStringList());
+}
+
+void WindowTest::TearDown() {
+  form_.reset();
+  dir_.reset();
+  Boxes().Reset();
+}
 
 std::unique_ptr<TForm1> OpenWindow() {
   auto form = std::make_unique<TForm1>();
@@ -116,4 +136,4 @@ QStringList PaneLines(const TForm1& form) {
   return lines;
 }
 
-}  // namespace apptest
+}  // namespace support

@@ -1,19 +1,37 @@
 #pragma once
 
 #include "J4PGr.h"
+#include "support/AuditDir.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class QWidget;
 
-namespace apptest {
+namespace support {
 
 /// The program's window made from its compiled-in description in the current directory, as
 /// the program block makes it, then shown.
 std::unique_ptr<TForm1> OpenWindow();
+
+/// What most program tests set up before each test and drop after it: an audit directory that
+/// is the current one, and the program's window over it.
+class WindowTest : public QObject {
+ protected:
+  /// Forgets the boxes shown so far and makes a fresh directory (its table not yet written).
+  void SetUpDir();
+  /// Forgets the boxes shown so far and opens the window over the current directory; the test
+  /// fails when the window does not open or its start-up shows a box.
+  void SetUpWindow();
+  /// Drops the window, then the directory, and forgets the boxes shown.
+  void TearDown();
+
+  std::unique_ptr<AuditDir> dir_;
+  std::unique_ptr<TForm1> form_;
+};
 
 /// The grid's column that shows `fieldName` (its place in Columns()), or -1.
 int ColumnIndex(const TForm1& form, const QString& fieldName);
@@ -39,4 +57,4 @@ int CurrentId(const TForm1& form);
 /// The pane's lines; when the pane shows anything else than those lines, a line saying so.
 QStringList PaneLines(const TForm1& form);
 
-}  // namespace apptest
+}  // namespace support

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-namespace testsupport {
+namespace support {
 
 AuditComponents::AuditComponents(const QString& connectionString) {
   connection->SetName(QStringLiteral("ADOConnection1"));
@@ -59,4 +59,4 @@ db::TStringField* AuditComponents::MakeLookup(const char* component, const char*
   return f;
 }
 
-}  // namespace testsupport
+}  // namespace support

@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 
-namespace testsupport {
+namespace support {
 
 /// A field of `set`, owned by the set's owner, named `component` and reading `fieldName`.
 template <class F>
@@ -49,4 +49,4 @@ struct AuditComponents {
                                db::TADOQuery* set, const char* matched, const char* shown);
 };
 
-}  // namespace testsupport
+}  // namespace support

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace testsupport {
+namespace support {
 
 /// The message of the failure of kind E that `body` raises; the test fails when it raises none.
 template <class E = db::EDatabaseError, class Body>
@@ -20,4 +20,4 @@ QString ErrorOf(Body&& body) {
   return QString();
 }
 
-}  // namespace testsupport
+}  // namespace support

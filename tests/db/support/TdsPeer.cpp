@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace testsupport {
+namespace support {
 
 int ClosedPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -281,4 +281,4 @@ void LoopbackPeer::Serve() {
   }
 }
 
-}  // namespace testsupport
+}  // namespace support

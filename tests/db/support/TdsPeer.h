@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace testsupport {
+namespace support {
 
 /// A port on 127.0.0.1 that nobody listens on (asked of the system, then let go).
 int ClosedPort();
@@ -95,4 +95,4 @@ class LoopbackPeer {
   std::thread thread_;
 };
 
-}  // namespace testsupport
+}  // namespace support

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace testsupport {
+namespace support {
 
 namespace {
 
@@ -40,4 +40,4 @@ void ExecOn(const QString& path, const char* sql) {
   Run(path, sql, SQLITE_OPEN_READWRITE);
 }
 
-}  // namespace testsupport
+}  // namespace support

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace testsupport {
+namespace support {
 
 /// A fresh directory for one test's files, removed with everything in it at the end.
 class TempDir {
@@ -24,4 +24,4 @@ void MakeDb(const QString& path, const char* sql);
 /// Runs `sql` on an existing SQLite file through a connection of its own.
 void ExecOn(const QString& path, const char* sql);
 
-}  // namespace testsupport
+}  // namespace support
