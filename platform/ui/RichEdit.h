@@ -11,7 +11,8 @@ enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 /// A multi-line text pane: lines wrapped at its width, a scroll bar shown only while the text
 /// does not fit. Its text is held as lines (Lines), and setting the whole text replaces them
-/// in one update, cut into lines by SplitLines.
+/// in one update, cut into lines by SplitLines. While lines wrap, a very long line is held in
+/// the document as several blocks (see RichEdit.cpp); a copied selection joins them again.
 class TRichEdit : public QPlainTextEdit, public TControl {
   Q_OBJECT
  public:
@@ -38,6 +39,7 @@ class TRichEdit : public QPlainTextEdit, public TControl {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
 
  private:
   QStringList lines_;

@@ -12,17 +12,71 @@
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QToolTip>
 #include <memory>
 
 using support::Boxes;
 using support::TestForm1;
+
+namespace {
+
+// A line of numbered words, so that a character lost, doubled or moved shows.
+QString Words(int count) {
+  QString line;
+  for (int i = 0; i < count; ++i) line += QStringLiteral("запись %1; ").arg(i);
+  return line;
+}
+
+QString Repeated(const QString& unit, int count) {
+  QString text;
+  for (int i = 0; i < count; ++i) text += unit;
+  return text;
+}
+
+// Where the pane's document breaks a line between blocks: for each line, the offsets of the
+// breaks inside it. Fails unless the blocks hold the lines' characters, all and in order.
+QList<QList<qsizetype>> BlockBreaks(const QPlainTextEdit& pane, const QStringList& lines) {
+  QList<QList<qsizetype>> breaks(lines.size());
+  qsizetype line = 0;
+  qsizetype offset = 0;
+  for (QTextBlock b = pane.document()->firstBlock(); b.isValid(); b = b.next()) {
+    const QString text = b.text();
+    if (line >= lines.size()) {
+      qWarning("a block more than the lines hold: %s", qPrintable(text.left(40)));
+      return {};
+    }
+    // An empty block inside a line would be a cut that holds nothing.
+    if (QStringView(lines[line]).sliced(offset).left(text.size()) != text ||
+        (text.isEmpty() && offset > 0)) {
+      qWarning("block %d differs from line %lld at %lld", b.blockNumber(), line, offset);
+      return {};
+    }
+    offset += text.size();
+    if (offset == lines[line].size()) {
+      ++line;
+      offset = 0;
+    } else {
+      breaks[line].append(offset);
+    }
+  }
+  if (line != lines.size()) {
+    qWarning("the blocks end in line %lld of %lld", line, lines.size());
+    return {};
+  }
+  return breaks;
+}
+
+}  // namespace
 
 class ControlsTest : public QObject {
   Q_OBJECT
@@ -43,6 +97,10 @@ class ControlsTest : public QObject {
   void paneLines_data();
   void paneLines();
   void paneReplacesWholeText();
+  void paneLongLines_data();
+  void paneLongLines();
+  void paneCopiesAcrossCuts_data();
+  void paneCopiesAcrossCuts();
   void glyphs();
   void accessibleNames();
 
@@ -320,6 +378,133 @@ void ControlsTest::paneReplacesWholeText() {
   QVERIFY(pane->isReadOnly());
   QTest::keyClicks(pane, QStringLiteral("typed"));
   QCOMPARE(pane->Lines(), QStringList{"short"});
+}
+
+void ControlsTest::paneLongLines_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<bool>("breaksAfterBlanks");  // the text has a blank wherever it is cut
+  const QString words = Words(20000);
+  QString hex;
+  for (int i = 0; i < 200000; ++i) hex += QLatin1Char("0123456789ABCDEF"[(i * 7 + i / 16) % 16]);
+  // After one character, so that a cut at an even offset would fall inside a cluster.
+  const QString pairs = QStringLiteral("x") + Repeated(QStringLiteral("😀"), 50000);
+  const QString marks = QStringLiteral("x") + Repeated(QStringLiteral("e\u0301"), 50000);
+  const QString flags = QStringLiteral("x") + Repeated(QStringLiteral("🇷🇺"), 25000);
+  const QString markedBlanks = Repeated(QStringLiteral("abcdef \u0301"), 20000);
+  QTest::newRow("words on one line") << words << QStringList{words} << true;
+  QTest::newRow("hexadecimal digits") << hex << QStringList{hex} << false;
+  QTest::newRow("surrogate pairs") << pairs << QStringList{pairs} << false;
+  QTest::newRow("combining marks") << marks << QStringList{marks} << false;
+  QTest::newRow("regional indicator pairs") << flags << QStringList{flags} << false;
+  QTest::newRow("blanks that carry a mark") << markedBlanks << QStringList{markedBlanks} << false;
+  QTest::newRow("among short lines")
+      << QStringLiteral("first\r\n") + words + QStringLiteral("\n\r") + hex +
+             QStringLiteral("\rlast\r\n")
+      << QStringList{"first", words, "", hex, "last"} << false;
+}
+
+void ControlsTest::paneLongLines() {
+  QFETCH(QString, text);
+  QFETCH(QStringList, lines);
+  QFETCH(bool, breaksAfterBlanks);
+  ui::TRichEdit* pane = form_->RichEdit1;
+  pane->SetText(text);
+  QCOMPARE(pane->Lines(), lines);
+  QString crlf;
+  for (const QString& line : lines) crlf += line + QStringLiteral("\r\n");
+  QCOMPARE(pane->Text(), crlf);
+
+  const QList<QList<qsizetype>> breaks = BlockBreaks(*pane, lines);
+  QCOMPARE(breaks.size(), lines.size());
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    // A long line lies in several blocks, so that Qt lays out only the ones in view.
+    if (line.size() > 50000) QVERIFY2(breaks[i].size() > 1, qPrintable(QString::number(i)));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    for (const qsizetype at : breaks[i]) {
+      graphemes.setPosition(at);
+      QVERIFY2(graphemes.isAtBoundary(),
+               qPrintable(QStringLiteral("line %1 at %2").arg(i).arg(at)));
+      if (breaksAfterBlanks && line.size() > 50000) {
+        QCOMPARE(line[at - 1], QLatin1Char(' '));
+        QVERIFY(line[at] != QLatin1Char(' '));
+      }
+    }
+  }
+
+  // Copying the whole text gives the lines and no break that is not in the text.
+  QApplication::clipboard()->clear();
+  pane->setFocus();
+  QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), lines.join(QLatin1Char('\n')));
+
+  // Without wrapping a cut would show as a break: each line is one block again.
+  pane->SetWordWrap(false);
+  const QList<QList<qsizetype>> unwrapped = BlockBreaks(*pane, lines);
+  QCOMPARE(unwrapped.size(), lines.size());
+  for (const QList<qsizetype>& cuts : unwrapped) QVERIFY(cuts.isEmpty());
+  QCOMPARE(pane->Lines(), lines);
+}
+
+void ControlsTest::paneCopiesAcrossCuts_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("keyboard") << "keyboard";
+  QTest::newRow("context menu") << "context menu";
+  QTest::newRow("mouse") << "mouse";
+}
+
+void ControlsTest::paneCopiesAcrossCuts() {
+  QFETCH(QString, how);
+  ui::TRichEdit* pane = form_->RichEdit1;
+  const QString line = Words(20000);
+  pane->SetText(QStringLiteral("before\r\n") + line);
+  const QTextBlock first = pane->document()->findBlockByNumber(1);
+  QVERIFY(first.next().isValid());
+  const int firstEnd = first.position() + first.length() - 1;  // where the first cut lies
+  QApplication::clipboard()->clear();
+  pane->setFocus();
+  QTextCursor cursor(pane->document());
+  if (how == QLatin1String("mouse")) {
+    // From a little before the cut to a little after it, both in view.
+    cursor.setPosition(firstEnd + 30);
+    pane->setTextCursor(cursor);
+    pane->ensureCursorVisible();
+    cursor.setPosition(firstEnd - 30);
+    const QPoint from = pane->cursorRect(cursor).center();
+    cursor.setPosition(firstEnd + 30);
+    const QPoint to = pane->cursorRect(cursor).center();
+    QVERIFY(pane->viewport()->rect().contains(from));
+    QTest::mousePress(pane->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(pane->viewport(), to);
+    QTest::mouseRelease(pane->viewport(), Qt::LeftButton, {}, to);
+    QVERIFY(pane->textCursor().selectionStart() < firstEnd);
+    QVERIFY(pane->textCursor().selectionEnd() > firstEnd + 1);
+  } else {
+    cursor.setPosition(first.position() + 100);
+    pane->setTextCursor(cursor);
+    for (int i = 0; i < 100; ++i) QTest::keyClick(pane, Qt::Key_Down, Qt::ShiftModifier);
+    QVERIFY(pane->textCursor().selectionEnd() > firstEnd + 1);
+  }
+  if (how == QLatin1String("context menu")) {
+    std::unique_ptr<QMenu> menu(pane->createStandardContextMenu());
+    QAction* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"));
+    QVERIFY(copy != nullptr);
+    QVERIFY(copy->isEnabled());
+    copy->trigger();
+  } else {
+    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+  }
+  const QString copied = QApplication::clipboard()->text();
+  QVERIFY2(copied.size() > 50, qPrintable(copied));
+  const qsizetype at = line.indexOf(copied);
+  QVERIFY2(at >= 0, qPrintable(copied.left(200)));
+  // Within the line: the selection began in the line's first block (after "before" and its
+  // break) and ended past the cut.
+  QVERIFY(at < firstEnd - first.position());
+  QVERIFY(at + copied.size() > firstEnd - first.position());
+  if (how != QLatin1String("mouse")) QCOMPARE(at, 100);
 }
 
 void ControlsTest::glyphs() {
