@@ -211,10 +211,10 @@ int main(int argc, char** argv) {
       locate.ours = locate.ours < 0 ? ms : std::min(locate.ours, ms);
     }
     Print(locate);
-    const bench::PaneTimes pane = bench::TimePane();
+    const bench::PaneTimes pane = bench::TimePane(o.repeat);
     Line paneLine;
     paneLine.name = "pane_1mb";
-    paneLine.ours = std::max(pane.oneLine, pane.shortLines);
+    paneLine.ours = std::max({pane.oneLine, pane.noBlanks, pane.shortLines});
     Print(paneLine);
 
     // The start-up reads the table twice (the open, then the first refresh): two raw reads.
@@ -265,8 +265,11 @@ int main(int argc, char** argv) {
     Print(likeLong);
 
     const Line& open = lines[0];
-    std::printf("# pane_1mb: one line %.1f ms, short lines %.1f ms (target <= 50 ms %s)\n",
-                pane.oneLine, pane.shortLines, paneLine.ours <= 50 ? "ok" : "MISSED");
+    std::printf(
+        "# pane_1mb: one line %.1f ms, one line without blanks %.1f ms, short lines %.1f ms "
+        "(target <= 50 ms %s); 4 MB on one line %.1f ms, without blanks %.1f ms\n",
+        pane.oneLine, pane.noBlanks, pane.shortLines, paneLine.ours <= 50 ? "ok" : "MISSED",
+        pane.oneLine4mb, pane.noBlanks4mb);
     std::printf("# store bytes of the open: %.1f MB; locate is %.2f%% of the open\n", storeMb,
                 100.0 * locate.ours / open.ours);
     std::printf(
