@@ -5,10 +5,11 @@
 
 namespace db {
 
-/// A named part of a window description. Its name is the QObject's objectName; its owner is
-/// the QObject parent. Loaded() comes once the whole description has been read and the
-/// references between components resolved: a connection marked connected connects then, a data
-/// set marked active opens then.
+/// A named component of the data layer (connection, data set, field, data source). Its name is
+/// the QObject's objectName; its owner is the QObject parent. Whoever builds a set of components
+/// sets their properties first and then calls Loaded() on each, once the references between
+/// them are resolved: a connection marked connected connects then, a data set marked active
+/// opens then.
 class TComponent : public QObject {
   Q_OBJECT
  public:
