@@ -1,6 +1,5 @@
 #include "SqliteSession.h"
 
-#include "SqliteDriver.h"
 #include "SqliteFunctions.h"
 #include "SqliteRowReader.h"
 #include "SqliteStatement.h"
@@ -13,13 +12,7 @@
 
 #include <QFileInfo>
 
-namespace db {
-
-std::unique_ptr<Driver> OpenSqlite(const QString& path) {
-  return std::make_unique<sqlite::SqliteSession>(path);
-}
-
-namespace sqlite {
+namespace db::sqlite {
 
 namespace {
 
@@ -168,5 +161,4 @@ QString SqliteSession::EqualsSql(const QString& column, ColumnType type) const {
   return Driver::EqualsSql(column, type);
 }
 
-}  // namespace sqlite
-}  // namespace db
+}  // namespace db::sqlite

@@ -1,0 +1,11 @@
+#include "SqliteDriver.h"
+
+#include "SqliteSession.h"
+
+namespace db {
+
+std::unique_ptr<Driver> OpenSqlite(const QString& path) {
+  return std::make_unique<sqlite::SqliteSession>(path);
+}
+
+}  // namespace db
