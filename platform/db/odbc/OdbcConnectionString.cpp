@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QStringList>
 #include <cstdlib>
+#include <span>
 
 namespace db::odbc {
 
@@ -14,17 +15,18 @@ namespace {
   throw EDatabaseError(QStringLiteral("Provider '%1': %2").arg(provider, why));
 }
 
-QString Lower(const QString& s) {
+// The value as compared with a keyword: without its edge blanks, in lower case.
+QString TrimmedLower(const QString& s) {
   return s.trimmed().toLower();
 }
 
 bool IsYes(const QString& v) {
-  const QString s = Lower(v);
+  const QString s = TrimmedLower(v);
   return s == QLatin1String("true") || s == QLatin1String("yes") || s == QLatin1String("1");
 }
 
 bool IsNo(const QString& v) {
-  const QString s = Lower(v);
+  const QString s = TrimmedLower(v);
   return s == QLatin1String("false") || s == QLatin1String("no") || s == QLatin1String("0");
 }
 
@@ -53,6 +55,7 @@ enum class Use {
   Auth,          ///< Authentication: SQL Server's own login only
   RefuseIfSet,   ///< asks for something the driver cannot do; only an empty value passes
   Ignore,        ///< harmless here
+  Extended,      ///< Extended Properties: the ODBC provider's own connection string
 };
 
 struct Rule {
@@ -124,8 +127,25 @@ constexpr Rule kSqlServerRules[] = {
     {"prompt", Use::Ignore, nullptr},
 };
 
-const Rule* FindRule(const QString& key) {
-  for (const Rule& r : kSqlServerRules)
+// The ODBC provider's keys: its ODBC connection string, or a DSN, and the login. Everything
+// else is the ODBC driver's own, given in Extended Properties.
+constexpr Rule kMsdasqlRules[] = {
+    {"provider", Use::Ignore, nullptr},
+    {"persist security info", Use::Ignore, nullptr},
+    {"prompt", Use::Ignore, nullptr},
+    {"ole db services", Use::Ignore, nullptr},
+    {"extended properties", Use::Extended, nullptr},
+    {"data source", Use::Server, nullptr},
+    {"dsn", Use::Server, nullptr},
+    {"user id", Use::User, nullptr},
+    {"password", Use::Password, nullptr},
+    {"connect timeout", Use::LoginTimeout, nullptr},
+    {"use encryption for data", Use::Encrypt, nullptr},
+    {"encrypt", Use::Encrypt, nullptr},
+};
+
+const Rule* FindRule(std::span<const Rule> rules, const QString& key) {
+  for (const Rule& r : rules)
     if (key == QLatin1String(r.key)) return &r;
   return nullptr;
 }
@@ -182,34 +202,29 @@ QString SqlServerOdbcDriverName() {
   return QStringLiteral("FreeTDS");
 }
 
-QString FreeTdsAttribute(const QString& key, const QString& value) {
+QString Attribute(const QString& key, const QString& value, BraceRule rule) {
   if (value.contains(QChar(u'\0')))
     throw EDatabaseError(QStringLiteral("The value of '%1' holds a NUL character").arg(key));
-  const bool needsBraces =
-      value.contains(u';') || value.startsWith(u'{') ||
-      (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+  bool needsBraces = value.contains(u';') ||
+                     (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+  if (rule == BraceRule::Standard)
+    needsBraces =
+        needsBraces || value.contains(u'{') || value.contains(u'}') || value.contains(u'=');
+  else
+    needsBraces = needsBraces || value.startsWith(u'{');
   if (!needsBraces) return key + u'=' + value + u';';
-  // FreeTDS ends a braced value at the first "};" and keeps "}}" as two braces, so a braced
-  // value must not hold '}' at all: refuse rather than send something else.
-  if (value.contains(u'}'))
+  QString braced = value;
+  if (rule == BraceRule::Standard) {
+    braced.replace(u'}', QLatin1String("}}"));
+  } else if (value.contains(u'}')) {
+    // FreeTDS ends a braced value at the first "};" and keeps "}}" as two braces, so a braced
+    // value must not hold '}' at all: refuse rather than send something else.
     throw EDatabaseError(
         QStringLiteral("The value of '%1' holds both ';' and '}' (or begins with '{'), which "
                        "the FreeTDS driver cannot read back unchanged")
             .arg(key));
-  return key + QStringLiteral("={") + value + QStringLiteral("};");
-}
-
-QString OdbcAttribute(const QString& key, const QString& value) {
-  if (value.contains(QChar(u'\0')))
-    throw EDatabaseError(QStringLiteral("The value of '%1' holds a NUL character").arg(key));
-  const bool needsBraces =
-      value.contains(u';') || value.contains(u'{') || value.contains(u'}') ||
-      value.contains(u'=') ||
-      (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
-  if (!needsBraces) return key + u'=' + value + u';';
-  QString escaped = value;
-  escaped.replace(u'}', QLatin1String("}}"));
-  return key + QStringLiteral("={") + escaped + QStringLiteral("};");
+  }
+  return key + QStringLiteral("={") + braced + QStringLiteral("};");
 }
 
 QList<OdbcPair> SplitOdbcConnectionString(const QString& text) {
@@ -255,150 +270,191 @@ QList<OdbcPair> SplitOdbcConnectionString(const QString& text) {
   return pairs;
 }
 
-OdbcTarget SqlServerTarget(const InitString& init, const QString& provider) {
-  OdbcTarget target;
-  QMap<Use, QString> seen;  // which key set each setting, to refuse a second one
-  QString server, database, user, password, attributes;
+namespace {
+
+/// What a SQL Server init string asks for, read key by key.
+struct SqlServerSettings {
+  QString server, database, user, password;
+  QString attributes;  ///< passed on to the driver as they are
   bool trusted = false, encrypt = false, trustCert = false, mars = false;
-  for (auto it = init.Values().cbegin(); it != init.Values().cend(); ++it) {
-    const QString& key = it.key();
-    const QString& value = it.value();
-    const Rule* rule = FindRule(key);
-    // The Windows dialog writes keys it has no value for ("Server SPN=\"\""): they ask nothing.
-    if (rule == nullptr && value.trimmed().isEmpty()) continue;
-    if (rule == nullptr)
-      Refuse(provider, QStringLiteral("the connection key '%1' is not supported").arg(key));
-    if (rule->use != Use::Ignore && rule->use != Use::Attribute && rule->use != Use::Number &&
-        rule->use != Use::RefuseIfSet) {
-      if (seen.contains(rule->use))
-        Refuse(provider, QStringLiteral("'%1' and '%2' give the same setting twice")
-                             .arg(seen.value(rule->use), key));
-      seen.insert(rule->use, key);
+  int loginTimeout = OdbcTarget().loginTimeout;
+};
+
+/// Refuses a key that gives a setting another key gave already; `seen` holds who gave which.
+void CheckGivenOnce(const Rule& rule, const QString& key, const QString& provider,
+                    QMap<Use, QString>& seen) {
+  if (rule.use == Use::Ignore || rule.use == Use::Attribute || rule.use == Use::Number ||
+      rule.use == Use::RefuseIfSet)
+    return;
+  if (seen.contains(rule.use))
+    Refuse(
+        provider,
+        QStringLiteral("'%1' and '%2' give the same setting twice").arg(seen.value(rule.use), key));
+  seen.insert(rule.use, key);
+}
+
+/// Reads one key's value into `settings`, refusing a value the driver cannot honour.
+void ReadSqlServerValue(const Rule& rule, const QString& key, const QString& value,
+                        const QString& provider, SqlServerSettings& settings) {
+  switch (rule.use) {
+    case Use::Server:
+      settings.server = value;
+      break;
+    case Use::Database:
+      settings.database = value;
+      break;
+    case Use::User:
+      settings.user = value;
+      break;
+    case Use::Password:
+      settings.password = value;
+      break;
+    case Use::Trusted:
+      if (TrimmedLower(value) == QLatin1String("sspi") || IsYes(value))
+        settings.trusted = true;
+      else if (!IsNo(value) && !value.trimmed().isEmpty())
+        Refuse(provider, QStringLiteral("'%1' takes SSPI, True or False").arg(key));
+      break;
+    case Use::LoginTimeout:
+      if (!IsWholeNumber(value, 0, 24 * 3600, &settings.loginTimeout))
+        Refuse(provider, QStringLiteral("'%1' takes a whole number of seconds").arg(key));
+      break;
+    case Use::Attribute:
+      if (!value.trimmed().isEmpty())
+        settings.attributes += Attribute(rule.attribute, value, BraceRule::FreeTds);
+      break;
+    case Use::Number: {
+      int n = 0;
+      if (!IsWholeNumber(value, 0, 1 << 20, &n))
+        Refuse(provider, QStringLiteral("'%1' takes a whole number").arg(key));
+      settings.attributes += Attribute(rule.attribute, QString::number(n), BraceRule::FreeTds);
+      break;
     }
-    switch (rule->use) {
-      case Use::Server:
-        server = value;
-        break;
-      case Use::Database:
-        database = value;
-        break;
-      case Use::User:
-        user = value;
-        break;
-      case Use::Password:
-        password = value;
-        break;
-      case Use::Trusted:
-        if (Lower(value) == QLatin1String("sspi") || IsYes(value))
-          trusted = true;
-        else if (!IsNo(value) && !value.trimmed().isEmpty())
-          Refuse(provider, QStringLiteral("'%1' takes SSPI, True or False").arg(key));
-        break;
-      case Use::LoginTimeout:
-        if (!IsWholeNumber(value, 0, 24 * 3600, &target.loginTimeout))
-          Refuse(provider, QStringLiteral("'%1' takes a whole number of seconds").arg(key));
-        break;
-      case Use::Attribute:
-        if (!value.trimmed().isEmpty()) attributes += FreeTdsAttribute(rule->attribute, value);
-        break;
-      case Use::Number: {
-        int n = 0;
-        if (!IsWholeNumber(value, 0, 1 << 20, &n))
-          Refuse(provider, QStringLiteral("'%1' takes a whole number").arg(key));
-        attributes += FreeTdsAttribute(rule->attribute, QString::number(n));
-        break;
-      }
-      case Use::Mars:
-        if (IsYes(value))
-          mars = true;
-        else if (!IsNo(value))
-          Refuse(provider, QStringLiteral("'%1' takes True or False").arg(key));
-        break;
-      case Use::Encrypt: {
-        const QString v = Lower(value);
-        if (v == QLatin1String("strict"))
-          Refuse(provider, QStringLiteral("'%1=Strict' (TDS 8) is not supported by the FreeTDS "
-                                          "driver")
-                               .arg(key));
-        if (IsYes(v) || v == QLatin1String("mandatory"))
-          encrypt = true;
-        else if (!IsNo(v) && v != QLatin1String("optional"))
-          Refuse(provider, QStringLiteral("'%1' takes True or False").arg(key));
-        break;
-      }
-      case Use::TrustCert:
-        if (IsYes(value))
-          trustCert = true;
-        else if (!IsNo(value))
-          Refuse(provider, QStringLiteral("'%1' takes True or False").arg(key));
-        break;
-      case Use::NetLib:
-        if (Lower(value) != QLatin1String("dbmssocn"))
-          Refuse(provider, QStringLiteral("network library '%1' is not supported; only TCP/IP "
-                                          "(dbmssocn) is")
-                               .arg(value.trimmed()));
-        break;
-      case Use::Auth: {
-        const QString v = Lower(value);
-        if (!v.isEmpty() && v != QLatin1String("sqlpassword"))
-          Refuse(provider, QStringLiteral("Authentication '%1' is not supported; only a SQL "
-                                          "Server login (SqlPassword) or Integrated Security")
-                               .arg(value.trimmed()));
-        break;
-      }
-      case Use::RefuseIfSet:
-        if (!value.trimmed().isEmpty())
-          Refuse(provider, QStringLiteral("'%1' is not supported by the FreeTDS driver").arg(key));
-        break;
-      case Use::Ignore:
-        break;
+    case Use::Mars:
+      if (IsYes(value))
+        settings.mars = true;
+      else if (!IsNo(value))
+        Refuse(provider, QStringLiteral("'%1' takes True or False").arg(key));
+      break;
+    case Use::Encrypt: {
+      const QString v = TrimmedLower(value);
+      if (v == QLatin1String("strict"))
+        Refuse(provider, QStringLiteral("'%1=Strict' (TDS 8) is not supported by the FreeTDS "
+                                        "driver")
+                             .arg(key));
+      if (IsYes(v) || v == QLatin1String("mandatory"))
+        settings.encrypt = true;
+      else if (!IsNo(v) && v != QLatin1String("optional"))
+        Refuse(provider, QStringLiteral("'%1' takes True or False").arg(key));
+      break;
     }
+    case Use::TrustCert:
+      if (IsYes(value))
+        settings.trustCert = true;
+      else if (!IsNo(value))
+        Refuse(provider, QStringLiteral("'%1' takes True or False").arg(key));
+      break;
+    case Use::NetLib:
+      if (TrimmedLower(value) != QLatin1String("dbmssocn"))
+        Refuse(provider, QStringLiteral("network library '%1' is not supported; only TCP/IP "
+                                        "(dbmssocn) is")
+                             .arg(value.trimmed()));
+      break;
+    case Use::Auth: {
+      const QString v = TrimmedLower(value);
+      if (!v.isEmpty() && v != QLatin1String("sqlpassword"))
+        Refuse(provider, QStringLiteral("Authentication '%1' is not supported; only a SQL "
+                                        "Server login (SqlPassword) or Integrated Security")
+                             .arg(value.trimmed()));
+      break;
+    }
+    case Use::RefuseIfSet:
+      if (!value.trimmed().isEmpty())
+        Refuse(provider, QStringLiteral("'%1' is not supported by the FreeTDS driver").arg(key));
+      break;
+    case Use::Ignore:
+    case Use::Extended:  // not a SQL Server key
+      break;
   }
-  // The classic client checks the server's certificate whenever it encrypts; FreeTDS checks
-  // it only when freetds.conf names a CA file, which a connection string cannot demand.
-  if (encrypt && !trustCert)
+}
+
+// The classic client checks the server's certificate whenever it encrypts; FreeTDS checks it
+// only when freetds.conf names a CA file, which a connection string cannot demand.
+void CheckEncryption(const SqlServerSettings& settings, const QString& provider) {
+  if (settings.encrypt && !settings.trustCert)
     Refuse(provider,
            QStringLiteral("an encrypted connection with a checked server certificate cannot be "
                           "asked of the FreeTDS driver here (it checks certificates only when "
                           "freetds.conf names a 'ca file'); add 'Trust Server Certificate=True' "
                           "to accept the server's certificate as it is"));
+}
 
-  const ServerAddress address = ParseDataSource(provider, server);
+/// The FreeTDS driver's connection string for the settings; a named instance left to be
+/// looked up goes to `target`.
+QString FreeTdsConnectionString(const SqlServerSettings& settings, const ServerAddress& address,
+                                OdbcTarget& target) {
   const QString driver = SqlServerOdbcDriverName();
   if (driver.contains(u'}') || driver.contains(u';'))
     throw EDatabaseError(QStringLiteral("The ODBC driver name in J4P_ODBC_DRIVER is not valid"));
   QString cs = QStringLiteral("Driver={%1};").arg(driver);
   if (!address.port.isEmpty()) {
-    cs += FreeTdsAttribute(QStringLiteral("Server"), address.host);
-    cs += FreeTdsAttribute(QStringLiteral("Port"), address.port);
-  } else if (!address.instance.isEmpty() && target.loginTimeout == 0) {
+    cs += Attribute(QStringLiteral("Server"), address.host, BraceRule::FreeTds);
+    cs += Attribute(QStringLiteral("Port"), address.port, BraceRule::FreeTds);
+  } else if (!address.instance.isEmpty() && settings.loginTimeout == 0) {
     // No time-out to keep: FreeTDS asks the server's browser itself, with its own wait.
-    cs += FreeTdsAttribute(QStringLiteral("Server"), address.host + u'\\' + address.instance);
+    cs += Attribute(QStringLiteral("Server"), address.host + u'\\' + address.instance,
+                    BraceRule::FreeTds);
   } else if (!address.instance.isEmpty()) {
     // FreeTDS's own lookup of the port waits 16 s whatever the login time-out: the port is
     // asked within the time-out instead and added to the string (WithInstancePort).
-    cs += FreeTdsAttribute(QStringLiteral("Server"), address.host);
+    cs += Attribute(QStringLiteral("Server"), address.host, BraceRule::FreeTds);
     target.instanceHost = address.host;
     target.instance = address.instance;
   } else {
-    cs += FreeTdsAttribute(QStringLiteral("Server"), address.host);
+    cs += Attribute(QStringLiteral("Server"), address.host, BraceRule::FreeTds);
   }
-  if (!database.trimmed().isEmpty()) cs += FreeTdsAttribute(QStringLiteral("Database"), database);
-  if (trusted) {
+  if (!settings.database.trimmed().isEmpty())
+    cs += Attribute(QStringLiteral("Database"), settings.database, BraceRule::FreeTds);
+  if (settings.trusted) {
     cs += QStringLiteral("Trusted_Connection=Yes;");
   } else {
-    if (!user.isEmpty()) cs += FreeTdsAttribute(QStringLiteral("UID"), user);
-    if (!password.isEmpty()) cs += FreeTdsAttribute(QStringLiteral("PWD"), password);
+    if (!settings.user.isEmpty())
+      cs += Attribute(QStringLiteral("UID"), settings.user, BraceRule::FreeTds);
+    if (!settings.password.isEmpty())
+      cs += Attribute(QStringLiteral("PWD"), settings.password, BraceRule::FreeTds);
   }
-  cs += attributes;
-  if (mars) cs += QStringLiteral("MARS_Connection=Yes;");
-  if (encrypt) cs += QStringLiteral("Encryption=require;");
+  cs += settings.attributes;
+  if (settings.mars) cs += QStringLiteral("MARS_Connection=Yes;");
+  if (settings.encrypt) cs += QStringLiteral("Encryption=require;");
   // A pinned protocol version: with "auto" FreeTDS falls back to the Sybase protocol after a
   // timed-out login and then waits without a limit. $TDSVER, FreeTDS's own, still chooses.
   const char* tdsver = std::getenv("TDSVER");
   if (tdsver == nullptr || *tdsver == '\0') cs += QStringLiteral("TDS_Version=7.4;");
   cs += QStringLiteral("ClientCharset=UTF-8;");
-  target.connectionString = cs;
+  return cs;
+}
+
+}  // namespace
+
+OdbcTarget SqlServerTarget(const InitString& init, const QString& provider) {
+  SqlServerSettings settings;
+  QMap<Use, QString> seen;  // which key set each setting, to refuse a second one
+  for (auto it = init.Values().cbegin(); it != init.Values().cend(); ++it) {
+    const QString& key = it.key();
+    const QString& value = it.value();
+    const Rule* rule = FindRule(kSqlServerRules, key);
+    // The Windows dialog writes keys it has no value for ("Server SPN=\"\""): they ask nothing.
+    if (rule == nullptr && value.trimmed().isEmpty()) continue;
+    if (rule == nullptr)
+      Refuse(provider, QStringLiteral("the connection key '%1' is not supported").arg(key));
+    CheckGivenOnce(*rule, key, provider, seen);
+    ReadSqlServerValue(*rule, key, value, provider, settings);
+  }
+  CheckEncryption(settings, provider);
+  OdbcTarget target;
+  target.loginTimeout = settings.loginTimeout;
+  target.connectionString =
+      FreeTdsConnectionString(settings, ParseDataSource(provider, settings.server), target);
   return target;
 }
 
@@ -409,30 +465,37 @@ OdbcTarget MsdasqlTarget(const InitString& init, const QString& provider) {
   for (auto it = init.Values().cbegin(); it != init.Values().cend(); ++it) {
     const QString& key = it.key();
     const QString& value = it.value();
-    if (key == QLatin1String("extended properties")) {
-      extended = value.trimmed();
-    } else if (key == QLatin1String("data source") || key == QLatin1String("dsn")) {
-      dsn = value.trimmed();
-    } else if (key == QLatin1String("user id")) {
-      user = value;
-      hasUser = true;
-    } else if (key == QLatin1String("password")) {
-      password = value;
-      hasPassword = true;
-    } else if (key == QLatin1String("connect timeout")) {
-      if (!IsWholeNumber(value, 0, 24 * 3600, &target.loginTimeout))
-        Refuse(provider, QStringLiteral("'%1' takes a whole number of seconds").arg(key));
-    } else if (key == QLatin1String("use encryption for data") || key == QLatin1String("encrypt")) {
-      // Encryption is the ODBC driver's own setting, given in Extended Properties.
-      if (!IsNo(value))
-        Refuse(provider, QStringLiteral("'%1' cannot be honoured here; give the ODBC driver's "
-                                        "own encryption setting in Extended Properties")
-                             .arg(key));
-    } else if (key == QLatin1String("provider") || key == QLatin1String("persist security info") ||
-               key == QLatin1String("prompt") || key == QLatin1String("ole db services")) {
-      continue;
-    } else {
+    const Rule* rule = FindRule(kMsdasqlRules, key);
+    if (rule == nullptr)
       Refuse(provider, QStringLiteral("the connection key '%1' is not supported").arg(key));
+    switch (rule->use) {
+      case Use::Extended:
+        extended = value.trimmed();
+        break;
+      case Use::Server:
+        dsn = value.trimmed();
+        break;
+      case Use::User:
+        user = value;
+        hasUser = true;
+        break;
+      case Use::Password:
+        password = value;
+        hasPassword = true;
+        break;
+      case Use::LoginTimeout:
+        if (!IsWholeNumber(value, 0, 24 * 3600, &target.loginTimeout))
+          Refuse(provider, QStringLiteral("'%1' takes a whole number of seconds").arg(key));
+        break;
+      case Use::Encrypt:
+        // Encryption is the ODBC driver's own setting, given in Extended Properties.
+        if (!IsNo(value))
+          Refuse(provider, QStringLiteral("'%1' cannot be honoured here; give the ODBC driver's "
+                                          "own encryption setting in Extended Properties")
+                               .arg(key));
+        break;
+      default:  // Ignore: the table holds no other use
+        break;
     }
   }
   QStringList given;
@@ -442,18 +505,18 @@ OdbcTarget MsdasqlTarget(const InitString& init, const QString& provider) {
   if (!dsn.isEmpty()) {
     if (given.contains(QLatin1String("dsn")) || given.contains(QLatin1String("driver")))
       Refuse(provider, QStringLiteral("both Data Source and Extended Properties name the source"));
-    cs = OdbcAttribute(QStringLiteral("DSN"), dsn) + cs;
+    cs = Attribute(QStringLiteral("DSN"), dsn, BraceRule::Standard) + cs;
   }
   if (cs.isEmpty()) Refuse(provider, QStringLiteral("no Data Source or Extended Properties given"));
   if (hasUser) {
     if (given.contains(QLatin1String("uid")))
       Refuse(provider, QStringLiteral("User ID is given twice"));
-    cs += OdbcAttribute(QStringLiteral("UID"), user);
+    cs += Attribute(QStringLiteral("UID"), user, BraceRule::Standard);
   }
   if (hasPassword) {
     if (given.contains(QLatin1String("pwd")))
       Refuse(provider, QStringLiteral("Password is given twice"));
-    cs += OdbcAttribute(QStringLiteral("PWD"), password);
+    cs += Attribute(QStringLiteral("PWD"), password, BraceRule::Standard);
   }
   target.connectionString = cs;
   return target;

@@ -32,12 +32,15 @@ OdbcTarget SqlServerTarget(const InitString& init, const QString& provider);
 /// Data Source) become the ODBC connection string; User ID and Password are added to it.
 OdbcTarget MsdasqlTarget(const InitString& init, const QString& provider);
 
-/// `key=value;` with the value quoted the way the FreeTDS driver reads it back unchanged.
-/// Throws EDatabaseError (naming the key only) for a value that no quoting can carry.
-QString FreeTdsAttribute(const QString& key, const QString& value);
+/// How an ODBC driver reads a value in {braces} back: ODBC's standard rule takes "}}" inside
+/// them as one '}'; the FreeTDS driver ends the value at the first "};" and keeps "}}" as two,
+/// so a value it reads in braces cannot hold a '}' at all.
+enum class BraceRule { Standard, FreeTds };
 
-/// `key=value;` with the value in ODBC's standard {braces} where it needs them.
-QString OdbcAttribute(const QString& key, const QString& value);
+/// `key=value;` with the value quoted, where it needs it, so that a driver of `rule` reads it
+/// back unchanged. Throws EDatabaseError (naming the key only) for a value that no quoting can
+/// carry.
+QString Attribute(const QString& key, const QString& value, BraceRule rule);
 
 /// One `key=value` of an ODBC connection string: the key in lower case, the value as written
 /// (braces included) and as meant (braces removed, "}}" made one).

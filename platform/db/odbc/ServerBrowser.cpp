@@ -164,7 +164,8 @@ OdbcTarget WithInstancePort(OdbcTarget target, const QString& provider) {
   const int port = LookUpInstancePort(target.instanceHost, target.instance, totalMs, provider);
   const auto spent =
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  target.connectionString += FreeTdsAttribute(QStringLiteral("Port"), QString::number(port));
+  target.connectionString +=
+      Attribute(QStringLiteral("Port"), QString::number(port), BraceRule::FreeTds);
   // The driver counts whole seconds; it gets at least one, as a time-out of 0 would mean none.
   target.loginTimeout = std::max(1, static_cast<int>((totalMs - spent + 500) / 1000));
   target.instance.clear();
