@@ -9,26 +9,18 @@
 #include "db/Errors.h"
 #include "db/odbc/OdbcDriver.h"
 #include "db/odbc/PlainSelect.h"
+#include "support/BrowserPeer.h"
 #include "support/ErrorOf.h"
 #include "support/TdsPeer.h"
 #include "support/TempDb.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -469,67 +461,7 @@ TEST_F(FreeTdsScripted, AStatementTheServerNeverAnswersEndsAtTheCommandTimeout) 
 
 namespace {
 
-/// A SQL Server Browser on a free UDP port of the loopback: it keeps every request and
-/// answers each with `answer` (none when it is empty).
-class BrowserPeer {
- public:
-  explicit BrowserPeer(std::string answer = std::string()) : answer_(std::move(answer)) {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~BrowserPeer() {
-    stop_ = true;
-    thread_.join();
-    ::close(fd_);
-  }
-  int Port() const { return port_; }
-  std::vector<std::string> Requests() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-  }
-  /// The browser's answer: 0x05, the length in two bytes (low first), the text.
-  static std::string Answer(const std::string& text) {
-    std::string a(1, '\x05');
-    a += static_cast<char>(text.size() & 0xFF);
-    a += static_cast<char>(text.size() >> 8);
-    return a + text;
-  }
-
- private:
-  void Serve() {
-    pollfd p{fd_, POLLIN, 0};
-    while (!stop_) {
-      if (::poll(&p, 1, 50) <= 0) continue;
-      char buffer[2048];
-      sockaddr_storage from{};
-      socklen_t len = sizeof(from);
-      const ssize_t got =
-          ::recvfrom(fd_, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &len);
-      if (got <= 0) continue;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        requests_.emplace_back(buffer, static_cast<size_t>(got));
-      }
-      if (!answer_.empty())
-        ::sendto(fd_, answer_.data(), answer_.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
-    }
-  }
-
-  std::string answer_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<std::string> requests_;
-  std::thread thread_;
-};
+using support::BrowserPeer;
 
 /// A named instance: its port is asked of the browser, and the login time-out bounds the
 /// lookup and the login together.
