@@ -6,6 +6,8 @@
 #include "ui/DBGrid.h"
 #include "ui/Guard.h"
 
+#include <utility>
+
 namespace ui {
 
 namespace {
@@ -28,6 +30,17 @@ QString OneLine(QString text) {
     }
   }
   text.truncate(out);
+  return text;
+}
+
+// The start of a text that is longer than a cell can show, and an ellipsis that marks the cut;
+// a surrogate pair is never split.
+QString CutForCell(QString text) {
+  if (text.size() <= GridModel::kCellChars) return text;
+  qsizetype keep = GridModel::kCellChars;
+  if (text[keep - 1].isHighSurrogate()) --keep;
+  text.truncate(keep);
+  text += QChar(0x2026);
   return text;
 }
 
@@ -57,7 +70,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       QString text;
       // Called while the view paints: a failure is shown after the paint.
       if (f != nullptr) GuardPainting([&] { text = f->DisplayTextAt(index.row() + 1); });
-      return OneLine(text);
+      return OneLine(CutForCell(std::move(text)));
     }
     case Qt::TextAlignmentRole: {
       // Numbers stand right-aligned, as numeric fields do by default.

@@ -21,6 +21,10 @@ class GridModel : public QAbstractTableModel {
  public:
   explicit GridModel(TDBGrid* grid);
 
+  /// The most of a text a cell shows: far more than any column is wide, so that a log text of
+  /// megabytes is not laid out on every paint. A longer text shows its start and an ellipsis.
+  static constexpr qsizetype kCellChars = 4096;
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -10,6 +10,7 @@
 #include "db/DateTimeText.h"
 
 #include "ProgramIcon.h"
+#include "ui/GridModel.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -27,7 +28,25 @@ using support::Boxes;
 
 namespace {
 
-const QList<std::optional<QString>> kTexts = {"a\rb", "a\nb", "a\r\nb", "a\n\rb", "one line"};
+constexpr qsizetype kCell = ui::GridModel::kCellChars;
+
+// A text of `n` characters: words, and at the cell's limit a character of two UTF-16 units.
+QString LongText(qsizetype n, bool pairAtTheCut) {
+  QString text;
+  while (text.size() < n) text += QStringLiteral("слово ");
+  text.truncate(n);
+  if (pairAtTheCut) text.replace(kCell - 1, 2, QString::fromUcs4(U"\U0001F600"));
+  return text;
+}
+
+const QList<std::optional<QString>> kTexts = {"a\rb",
+                                              "a\nb",
+                                              "a\r\nb",
+                                              "a\n\rb",
+                                              "one line",
+                                              LongText(kCell, false),
+                                              LongText(1 << 20, false),
+                                              LongText(kCell + 10, true)};
 
 // The text's room in a cell: the text and the margins the style keeps on either side of it.
 int RoomFor(const QWidget* grid, const QString& text) {
@@ -93,6 +112,8 @@ class LookTest : public support::WindowTest {
   void dateColumnHoldsTheWidestDateTime();
   void lineBreaksInCells_data();
   void lineBreaksInCells();
+  void longTextsShowTheirStart_data();
+  void longTextsShowTheirStart();
   void numbersStandRight_data();
   void numbersStandRight();
   void lookupListShowsWholeNames_data();
@@ -169,6 +190,33 @@ void LookTest::lineBreaksInCells() {
   QCOMPARE(cell.data(Qt::DisplayRole).toString(), shown);
   // The record keeps its text as it is.
   QCOMPARE(form_->ADOQuery1->FieldByName("LogText")->ValueAt(row + 1).ToString(), *kTexts[row]);
+}
+
+void LookTest::longTextsShowTheirStart_data() {
+  QTest::addColumn<int>("row");
+  QTest::addColumn<qsizetype>("shownChars");
+  QTest::newRow("at the limit: whole") << 5 << kCell;
+  QTest::newRow("a megabyte: its start and an ellipsis") << 6 << kCell + 1;
+  QTest::newRow("a pair at the cut stays whole") << 7 << kCell;
+}
+
+void LookTest::longTextsShowTheirStart() {
+  QFETCH(int, row);
+  QFETCH(qsizetype, shownChars);
+  const QString text = *kTexts[row];
+  const QModelIndex cell =
+      form_->DBGrid1->model()->index(row, support::ColumnIndex(*form_, "LogText"));
+  const QString shown = cell.data(Qt::DisplayRole).toString();
+  QCOMPARE(shown.size(), shownChars);
+  if (shown.size() == text.size()) {
+    QCOMPARE(shown, text);
+  } else {
+    QCOMPARE(shown.back(), QChar(0x2026));
+    QVERIFY(text.startsWith(shown.chopped(1)));
+    QVERIFY(!shown.at(shown.size() - 2).isHighSurrogate());
+  }
+  // The record keeps its whole text.
+  QCOMPARE(form_->ADOQuery1->FieldByName("LogText")->ValueAt(row + 1).ToString(), text);
 }
 
 void LookTest::numbersStandRight_data() {
