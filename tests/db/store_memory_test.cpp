@@ -37,8 +37,10 @@ TEST(StoreMemory, KeepsLargeBlocksBySizeUntilReleased) {
   memory.Give(block, kBig);
   memory.Release();
   EXPECT_EQ(memory.KeptBytes(), 0u);
-  EXPECT_NE(memory.Take(kBig), nullptr);  // a new one: nothing is kept any more
+  void* fresh = memory.Take(kBig);  // a new one: nothing is kept any more
+  EXPECT_NE(fresh, nullptr);
   EXPECT_EQ(memory.ReusedBytes(), kBig);
+  memory.Give(fresh, kBig);  // for the memory to free when it goes
 }
 
 TEST(StoreMemory, SmallBlocksGoBackToTheHeap) {
