@@ -29,12 +29,13 @@ struct Seen {
 // Once the next message box shows: reads it, then presses the button that reads `press`.
 void AnswerNextBox(Seen& seen, const QString& press) {
   auto poll = std::make_shared<std::function<void()>>();
-  *poll = [&seen, press, poll] {
+  // Only the pending timer holds the poll: one that held itself would never go.
+  *poll = [&seen, press, self = std::weak_ptr(poll)] {
     QMessageBox* box = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* b = qobject_cast<QMessageBox*>(w); b != nullptr && b->isVisible()) box = b;
     if (box == nullptr) {
-      QTimer::singleShot(10, *poll);
+      QTimer::singleShot(10, [again = self.lock()] { (*again)(); });
       return;
     }
     seen.caption = box->windowTitle();
@@ -59,7 +60,7 @@ void AnswerNextBox(Seen& seen, const QString& press) {
     else
       box->done(0);
   };
-  QTimer::singleShot(0, *poll);
+  QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 }  // namespace
