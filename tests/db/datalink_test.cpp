@@ -345,6 +345,23 @@ TEST(MsdasqlKeysTest, ExtendedPropertiesGoOnWithUserAndPassword) {
       << Masked(a.connectionString, "p;w");
 }
 
+// An unclosed brace in Extended Properties would take the keys added after it into its own
+// value: the password would reach the driver manager as part of another setting, and its
+// messages unmasked.
+TEST(MsdasqlKeysTest, UnclosedBraceInExtendedPropertiesIsRefused) {
+  for (const char* extended : {"Driver={SQLite3", "DSN=audit;Driver={x}}"}) {
+    const QString init = QStringLiteral(
+                             "Provider=MSDASQL;Extended Properties=\"%1\";User ID=u;"
+                             "Password=s3cret")
+                             .arg(QLatin1String(extended));
+    const QString message = ErrorOf(
+        [&] { db::odbc::MsdasqlTarget(InitString::Parse(init), QStringLiteral("MSDASQL")); });
+    EXPECT_TRUE(message.contains(QLatin1String("'driver' has no closing brace")))
+        << Masked(message, "s3cret");
+    EXPECT_FALSE(message.contains(QLatin1String("s3cret")));
+  }
+}
+
 // ---- OpenDriver
 
 TEST(OpenDriverTest, UnknownProviderIsNamedWithTheFileAndNoPassword) {

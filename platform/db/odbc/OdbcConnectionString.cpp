@@ -256,6 +256,7 @@ QList<OdbcPair> SplitOdbcConnectionString(const QString& text) {
         }
         p.value += text[k++];
       }
+      p.closed = k < n;
       p.raw = text.mid(j, std::min(k + 1, n) - j);
       i = std::min(k + 1, n);
       while (i < n && text[i] != u';') ++i;
@@ -499,7 +500,15 @@ OdbcTarget MsdasqlTarget(const InitString& init, const QString& provider) {
     }
   }
   QStringList given;
-  for (const OdbcPair& p : SplitOdbcConnectionString(extended)) given << p.key;
+  for (const OdbcPair& p : SplitOdbcConnectionString(extended)) {
+    // Its value would take in the keys added after it, the password among them, where no
+    // message masks it.
+    if (!p.closed)
+      Refuse(
+          provider,
+          QStringLiteral("Extended Properties: the value of '%1' has no closing brace").arg(p.key));
+    given << p.key;
+  }
   QString cs = extended;
   if (!cs.isEmpty() && !cs.endsWith(u';')) cs += u';';
   if (!dsn.isEmpty()) {

@@ -43,11 +43,13 @@ enum class BraceRule { Standard, FreeTds };
 QString Attribute(const QString& key, const QString& value, BraceRule rule);
 
 /// One `key=value` of an ODBC connection string: the key in lower case, the value as written
-/// (braces included) and as meant (braces removed, "}}" made one).
+/// (braces included) and as meant (braces removed, "}}" made one). `closed` is false for a
+/// braced value whose closing brace never comes: it runs to the end of the text.
 struct OdbcPair {
   QString key;
   QString raw;
   QString value;
+  bool closed = true;
 };
 /// Splits an ODBC connection string into its pairs (parts without '=' are passed over).
 QList<OdbcPair> SplitOdbcConnectionString(const QString& text);
