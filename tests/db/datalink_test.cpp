@@ -302,6 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                 0, ""},
         MapCase{"Data Source=srv;Initial Catalog=a;Database=b", "", "give the same setting twice",
                 0, ""},
+        MapCase{"Data Source=srv;Application Name=a;App=b", "",
+                "'app' and 'application name' give the same setting twice", 0, ""},
         MapCase{"Data Source=srv;Connect Timeout=soon", "", "whole number of seconds", 0, ""},
         MapCase{"Data Source=srv,99999", "", "no valid port", 0, ""},
         MapCase{"Data Source=srv;Password=\"x;}y\"", "", "'PWD'", 0, "x;}y"}));

@@ -281,12 +281,20 @@ struct SqlServerSettings {
   int loginTimeout = OdbcTarget().loginTimeout;
 };
 
-/// Refuses a key that gives a setting another key gave already; `seen` holds who gave which.
+/// Refuses a key that gives a setting another key gave already; `seen` holds who gave which,
+/// `seenAttributes` the same for the driver's attributes: aliases of one ("Application Name",
+/// "App") would give the driver the attribute twice, and it would take one of them.
 void CheckGivenOnce(const Rule& rule, const QString& key, const QString& provider,
-                    QMap<Use, QString>& seen) {
-  if (rule.use == Use::Ignore || rule.use == Use::Attribute || rule.use == Use::Number ||
-      rule.use == Use::RefuseIfSet)
+                    QMap<Use, QString>& seen, QMap<QString, QString>& seenAttributes) {
+  if (rule.use == Use::Attribute || rule.use == Use::Number) {
+    const QString attribute = QLatin1String(rule.attribute);
+    if (seenAttributes.contains(attribute))
+      Refuse(provider, QStringLiteral("'%1' and '%2' give the same setting twice")
+                           .arg(seenAttributes.value(attribute), key));
+    seenAttributes.insert(attribute, key);
     return;
+  }
+  if (rule.use == Use::Ignore || rule.use == Use::RefuseIfSet) return;
   if (seen.contains(rule.use))
     Refuse(
         provider,
@@ -440,6 +448,7 @@ QString FreeTdsConnectionString(const SqlServerSettings& settings, const ServerA
 OdbcTarget SqlServerTarget(const InitString& init, const QString& provider) {
   SqlServerSettings settings;
   QMap<Use, QString> seen;  // which key set each setting, to refuse a second one
+  QMap<QString, QString> seenAttributes;
   for (auto it = init.Values().cbegin(); it != init.Values().cend(); ++it) {
     const QString& key = it.key();
     const QString& value = it.value();
@@ -448,7 +457,7 @@ OdbcTarget SqlServerTarget(const InitString& init, const QString& provider) {
     if (rule == nullptr && value.trimmed().isEmpty()) continue;
     if (rule == nullptr)
       Refuse(provider, QStringLiteral("the connection key '%1' is not supported").arg(key));
-    CheckGivenOnce(*rule, key, provider, seen);
+    CheckGivenOnce(*rule, key, provider, seen, seenAttributes);
     ReadSqlServerValue(*rule, key, value, provider, settings);
   }
   CheckEncryption(settings, provider);
