@@ -1,0 +1,1 @@
+select Oper, count(*), max(EvDate) from J4Protocol where Login like ? group by Oper having count(*) > ?

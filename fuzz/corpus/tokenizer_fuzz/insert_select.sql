@@ -1,0 +1,1 @@
+insert into #t (a, b) select 1.5e3, 0x1F union all select ?, 'it''s'; delete from #T where a in (select a from #t)
