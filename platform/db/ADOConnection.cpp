@@ -1,9 +1,9 @@
-#include "ADOConnection.h"
+#include "db/ADOConnection.h"
 
-#include "DataLink.h"
-#include "DbMessages.h"
-#include "Driver.h"
-#include "Errors.h"
+#include "db/DataLink.h"
+#include "db/DbMessages.h"
+#include "db/Driver.h"
+#include "db/Errors.h"
 
 namespace db {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "db/Component.h"
 
 #include <memory>
 

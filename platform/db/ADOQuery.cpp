@@ -1,9 +1,9 @@
-#include "ADOQuery.h"
+#include "db/ADOQuery.h"
 
-#include "ADOConnection.h"
-#include "DbMessages.h"
-#include "Driver.h"
-#include "Errors.h"
+#include "db/ADOConnection.h"
+#include "db/DbMessages.h"
+#include "db/Driver.h"
+#include "db/Errors.h"
 
 namespace db {
 

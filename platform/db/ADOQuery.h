@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ADOConnection.h"
-#include "DataSet.h"
+#include "db/ADOConnection.h"
+#include "db/DataSet.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -9,7 +9,13 @@
 namespace db {
 
 enum class TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic };
-enum class TADOLockType { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic };
+enum class TADOLockType {
+  ltUnspecified,
+  ltReadOnly,
+  ltPessimistic,
+  ltOptimistic,
+  ltBatchOptimistic
+};
 
 /// A query on a connection. Its command is the SQL lines joined, each followed by a carriage
 /// return and a line feed. Opening connects the connection first when it is closed. Posted

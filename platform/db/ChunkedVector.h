@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreMemory.h"
+#include "db/StoreMemory.h"
 
 #include <cstddef>
 #include <cstring>

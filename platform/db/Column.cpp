@@ -1,6 +1,6 @@
-#include "Column.h"
+#include "db/Column.h"
 
-#include "Errors.h"
+#include "db/Errors.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChunkedVector.h"
-#include "ColumnInfo.h"
-#include "StoreMemory.h"
-#include "TextArena.h"
-#include "Variant.h"
+#include "db/ChunkedVector.h"
+#include "db/ColumnInfo.h"
+#include "db/StoreMemory.h"
+#include "db/TextArena.h"
+#include "db/Variant.h"
 
 #include <QString>
 #include <cstddef>

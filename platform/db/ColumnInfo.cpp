@@ -1,4 +1,4 @@
-#include "ColumnInfo.h"
+#include "db/ColumnInfo.h"
 
 namespace db {
 

@@ -1,11 +1,11 @@
-#include "DataLink.h"
+#include "db/DataLink.h"
 
-#include "Driver.h"
-#include "Errors.h"
-#include "odbc/OdbcConnectionString.h"
-#include "odbc/OdbcDriver.h"
-#include "odbc/ServerBrowser.h"
-#include "sqlite/SqliteDriver.h"
+#include "db/Driver.h"
+#include "db/Errors.h"
+#include "db/odbc/OdbcConnectionString.h"
+#include "db/odbc/OdbcDriver.h"
+#include "db/odbc/ServerBrowser.h"
+#include "db/sqlite/SqliteDriver.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "DataSet.h"
+#include "db/DataSet.h"
 
-#include "DataSetImpl.h"
-#include "DateTimeText.h"
-#include "DbMessages.h"
-#include "Errors.h"
-#include "WriteBack.h"
+#include "db/DataSetImpl.h"
+#include "db/DateTimeText.h"
+#include "db/DbMessages.h"
+#include "db/Errors.h"
+#include "db/WriteBack.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Component.h"
-#include "Field.h"
-#include "RowSet.h"
-#include "Variant.h"
+#include "db/Component.h"
+#include "db/Field.h"
+#include "db/RowSet.h"
+#include "db/Variant.h"
 
 #include <QList>
 #include <functional>

@@ -1,11 +1,11 @@
 // Editing of a data set's records and their writing back to the base table.
 
-#include "DataSet.h"
+#include "db/DataSet.h"
 
-#include "DataSetImpl.h"
-#include "DbMessages.h"
-#include "Errors.h"
-#include "WriteBack.h"
+#include "db/DataSetImpl.h"
+#include "db/DbMessages.h"
+#include "db/Errors.h"
+#include "db/WriteBack.h"
 
 namespace db {
 

@@ -2,9 +2,9 @@
 
 // The private state of TDataSet, shared by its source files.
 
-#include "DataSet.h"
-#include "LookupResolver.h"
-#include "StoreMemory.h"
+#include "db/DataSet.h"
+#include "db/LookupResolver.h"
+#include "db/StoreMemory.h"
 
 #include <QPointer>
 #include <cstdint>

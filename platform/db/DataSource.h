@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "DataSet.h"
+#include "db/Component.h"
+#include "db/DataSet.h"
 
 #include <functional>
 #include <vector>

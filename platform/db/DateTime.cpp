@@ -1,4 +1,4 @@
-#include "DateTime.h"
+#include "db/DateTime.h"
 
 #include <cmath>
 #include <cstdio>

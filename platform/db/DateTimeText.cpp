@@ -1,4 +1,4 @@
-#include "DateTimeText.h"
+#include "db/DateTimeText.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DateTime.h"
+#include "db/DateTime.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "DbMessages.h"
+#include "db/DbMessages.h"
 
-#include "Component.h"
+#include "db/Component.h"
 
 namespace db {
 

@@ -1,9 +1,9 @@
-#include "Field.h"
+#include "db/Field.h"
 
-#include "DataSet.h"
-#include "DateTimeText.h"
-#include "DbMessages.h"
-#include "Errors.h"
+#include "db/DataSet.h"
+#include "db/DateTimeText.h"
+#include "db/DbMessages.h"
+#include "db/Errors.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Variant.h"
+#include "db/Component.h"
+#include "db/Variant.h"
 
 #include <QString>
 #include <vector>

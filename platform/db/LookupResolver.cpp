@@ -1,7 +1,7 @@
-#include "LookupResolver.h"
+#include "db/LookupResolver.h"
 
-#include "DataSet.h"
-#include "Field.h"
+#include "db/DataSet.h"
+#include "db/Field.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Variant.h"
+#include "db/Variant.h"
 
 #include <QHash>
 #include <QString>

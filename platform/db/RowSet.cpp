@@ -1,6 +1,6 @@
-#include "RowSet.h"
+#include "db/RowSet.h"
 
-#include "Errors.h"
+#include "db/Errors.h"
 
 namespace db {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Column.h"
-#include "ColumnInfo.h"
+#include "db/Column.h"
+#include "db/ColumnInfo.h"
 
 #include <QString>
 #include <cstddef>

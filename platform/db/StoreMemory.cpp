@@ -1,4 +1,4 @@
-#include "StoreMemory.h"
+#include "db/StoreMemory.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "TextArena.h"
+#include "db/TextArena.h"
 
-#include "Errors.h"
+#include "db/Errors.h"
 
 #include <cstring>
 

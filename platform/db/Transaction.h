@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Driver.h"
+#include "db/Driver.h"
 
 namespace db {
 

@@ -1,6 +1,6 @@
-#include "Variant.h"
+#include "db/Variant.h"
 
-#include "Errors.h"
+#include "db/Errors.h"
 
 namespace db {
 

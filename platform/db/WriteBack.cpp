@@ -1,9 +1,9 @@
-#include "WriteBack.h"
+#include "db/WriteBack.h"
 
-#include "DbMessages.h"
-#include "Driver.h"
-#include "Errors.h"
-#include "Transaction.h"
+#include "db/DbMessages.h"
+#include "db/Driver.h"
+#include "db/Errors.h"
+#include "db/Transaction.h"
 
 #include <QStringList>
 

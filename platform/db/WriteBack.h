@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RowSet.h"
-#include "Variant.h"
+#include "db/RowSet.h"
+#include "db/Variant.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "OdbcColumns.h"
+#include "db/odbc/OdbcColumns.h"
 
 namespace db::odbc {
 

@@ -1,4 +1,4 @@
-#include "OdbcConnectionString.h"
+#include "db/odbc/OdbcConnectionString.h"
 
 #include "db/Errors.h"
 

@@ -1,11 +1,11 @@
-#include "OdbcDriver.h"
+#include "db/odbc/OdbcDriver.h"
 
-#include "OdbcColumns.h"
-#include "OdbcConnectionString.h"
-#include "OdbcFetch.h"
-#include "OdbcHandle.h"
-#include "OdbcParams.h"
-#include "PlainSelect.h"
+#include "db/odbc/OdbcColumns.h"
+#include "db/odbc/OdbcConnectionString.h"
+#include "db/odbc/OdbcFetch.h"
+#include "db/odbc/OdbcHandle.h"
+#include "db/odbc/OdbcParams.h"
+#include "db/odbc/PlainSelect.h"
 
 #include "db/DbMessages.h"
 #include "db/Errors.h"

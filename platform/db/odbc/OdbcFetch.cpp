@@ -1,4 +1,4 @@
-#include "OdbcFetch.h"
+#include "db/odbc/OdbcFetch.h"
 
 #include "db/Errors.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OdbcColumns.h"
+#include "db/odbc/OdbcColumns.h"
 
 #include <memory>
 #include <vector>

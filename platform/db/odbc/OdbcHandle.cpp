@@ -1,4 +1,4 @@
-#include "OdbcHandle.h"
+#include "db/odbc/OdbcHandle.h"
 
 #include "db/Errors.h"
 

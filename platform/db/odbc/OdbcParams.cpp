@@ -1,4 +1,4 @@
-#include "OdbcParams.h"
+#include "db/odbc/OdbcParams.h"
 
 namespace db::odbc {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OdbcHandle.h"
+#include "db/odbc/OdbcHandle.h"
 
 #include "db/Variant.h"
 

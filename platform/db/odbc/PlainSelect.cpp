@@ -1,4 +1,4 @@
-#include "PlainSelect.h"
+#include "db/odbc/PlainSelect.h"
 
 #include "db/Errors.h"
 #include "db/sql/SqlTokenizer.h"

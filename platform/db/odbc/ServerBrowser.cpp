@@ -1,4 +1,4 @@
-#include "ServerBrowser.h"
+#include "db/odbc/ServerBrowser.h"
 
 #include "db/Errors.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OdbcConnectionString.h"
+#include "db/odbc/OdbcConnectionString.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "OneRowSql.h"
+#include "db/sql/OneRowSql.h"
 
 namespace db::sql {
 

@@ -1,4 +1,4 @@
-#include "SqlTokenizer.h"
+#include "db/sql/SqlTokenizer.h"
 
 #include "db/Errors.h"
 

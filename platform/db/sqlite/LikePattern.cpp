@@ -1,4 +1,4 @@
-#include "LikePattern.h"
+#include "db/sqlite/LikePattern.h"
 
 #include <QChar>
 #include <array>

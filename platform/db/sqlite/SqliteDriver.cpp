@@ -1,6 +1,6 @@
-#include "SqliteDriver.h"
+#include "db/sqlite/SqliteDriver.h"
 
-#include "SqliteSession.h"
+#include "db/sqlite/SqliteSession.h"
 
 namespace db {
 

@@ -1,7 +1,7 @@
-#include "SqliteFunctions.h"
+#include "db/sqlite/SqliteFunctions.h"
 
-#include "LikePattern.h"
-#include "SqliteStatement.h"
+#include "db/sqlite/LikePattern.h"
+#include "db/sqlite/SqliteStatement.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
-#include "SqliteRowReader.h"
+#include "db/sqlite/SqliteRowReader.h"
 
-#include "SqliteStatement.h"
 #include "db/Errors.h"
+#include "db/sqlite/SqliteStatement.h"
 
 #include <sqlite3.h>
 

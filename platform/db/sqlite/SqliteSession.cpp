@@ -1,12 +1,12 @@
-#include "SqliteSession.h"
+#include "db/sqlite/SqliteSession.h"
 
-#include "SqliteFunctions.h"
-#include "SqliteRowReader.h"
-#include "SqliteStatement.h"
-#include "TsqlBatch.h"
 #include "db/DbMessages.h"
 #include "db/Errors.h"
 #include "db/sql/OneRowSql.h"
+#include "db/sqlite/SqliteFunctions.h"
+#include "db/sqlite/SqliteRowReader.h"
+#include "db/sqlite/SqliteStatement.h"
+#include "db/sqlite/TsqlBatch.h"
 
 #include <sqlite3.h>
 

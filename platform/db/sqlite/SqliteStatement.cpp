@@ -1,4 +1,4 @@
-#include "SqliteStatement.h"
+#include "db/sqlite/SqliteStatement.h"
 
 #include "db/Errors.h"
 

@@ -1,4 +1,4 @@
-#include "TsqlBatch.h"
+#include "db/sqlite/TsqlBatch.h"
 
 #include "db/Errors.h"
 #include "db/sql/SqlTokenizer.h"
