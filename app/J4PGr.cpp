@@ -22,7 +22,9 @@ const QString kDescMark = QStringLiteral("\\/");
 
 /// The pattern that finds `text` anywhere in a column; LIKE's own pattern characters in the
 /// text keep their meaning.
-db::Variant Contains(const QString& text) { return QStringLiteral("%") + text + QStringLiteral("%"); }
+db::Variant Contains(const QString& text) {
+  return QStringLiteral("%") + text + QStringLiteral("%");
+}
 
 }  // namespace
 
@@ -123,9 +125,13 @@ void TForm1::DBGrid1TitleClick(ui::TColumn* Column) {
   RefreshQuery(ADOQuery1, QStringLiteral("EvDate"));
 }
 
-void TForm1::leUserChange(QObject* /*Sender*/) { btnFilter->setEnabled(true); }
+void TForm1::leUserChange(QObject* /*Sender*/) {
+  btnFilter->setEnabled(true);
+}
 
-void TForm1::leTextChange(QObject* /*Sender*/) { btnFilter->setEnabled(true); }
+void TForm1::leTextChange(QObject* /*Sender*/) {
+  btnFilter->setEnabled(true);
+}
 
 void TForm1::btnFilterClick(QObject* /*Sender*/) {
   const QString user = leUser->Text();

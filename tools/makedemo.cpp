@@ -71,44 +71,42 @@ void Check(sqlite3* db, int rc, const char* what) {
 }
 
 const std::array<const char*, 16> kLogins = {
-    "ivanov",  "petrova", "sidorov",   "admin",    "kuznetsov", "smirnova", "popov",  "volkova",
-    "sokolov", "lebedev", "kozlova",   "novikov",  "morozov",   "egorova",  "pavlov", "semenov"};
+    "ivanov",  "petrova", "sidorov", "admin",   "kuznetsov", "smirnova", "popov",  "volkova",
+    "sokolov", "lebedev", "kozlova", "novikov", "morozov",   "egorova",  "pavlov", "semenov"};
 
 // One text per operation code 1..23, and a few shared details appended at random.
-const std::array<const char*, 23> kOperTexts = {
-    "Изменены данные сметы",
-    "Удалены данные сметы",
-    "Выгрузка сметы в файл обмена",
-    "Загрузка сметы из файла обмена",
-    "Переключен бизнес-этап сметы",
-    "Группе предоставлен доступ к объекту",
-    "Группе запрещён доступ к объекту",
-    "Сменён собственник объекта",
-    "Включено разделение доступа",
-    "Выключено разделение доступа",
-    "Создан пользователь",
-    "Удалён пользователь",
-    "Пользователь включён в группу",
-    "Пользователь исключён из группы",
-    "Пользователю назначена роль",
-    "С пользователя снята роль",
-    "Изменены права роли",
-    "Протокол очищен вручную",
-    "Изменён список протоколируемых операций",
-    "Выгружены данные административного доступа",
-    "Загружены данные административного доступа",
-    "Добавлена подчинённая группа",
-    "Удалена подчинённая группа"};
+const std::array<const char*, 23> kOperTexts = {"Изменены данные сметы",
+                                                "Удалены данные сметы",
+                                                "Выгрузка сметы в файл обмена",
+                                                "Загрузка сметы из файла обмена",
+                                                "Переключен бизнес-этап сметы",
+                                                "Группе предоставлен доступ к объекту",
+                                                "Группе запрещён доступ к объекту",
+                                                "Сменён собственник объекта",
+                                                "Включено разделение доступа",
+                                                "Выключено разделение доступа",
+                                                "Создан пользователь",
+                                                "Удалён пользователь",
+                                                "Пользователь включён в группу",
+                                                "Пользователь исключён из группы",
+                                                "Пользователю назначена роль",
+                                                "С пользователя снята роль",
+                                                "Изменены права роли",
+                                                "Протокол очищен вручную",
+                                                "Изменён список протоколируемых операций",
+                                                "Выгружены данные административного доступа",
+                                                "Загружены данные административного доступа",
+                                                "Добавлена подчинённая группа",
+                                                "Удалена подчинённая группа"};
 
-const std::array<const char*, 8> kDetails = {
-    "раздел \"Общестроительные работы\"",
-    "позиция 12, расценка ФЕР06-01-001-01",
-    "коэффициент 1,15 к оплате труда",
-    "объект \"Жилой дом, корпус 2\"",
-    "группа \"Сметный отдел\"",
-    "роль \"Ведущий инженер\"",
-    "файл smeta_2026.xml",
-    "индексы на IV квартал"};
+const std::array<const char*, 8> kDetails = {"раздел \"Общестроительные работы\"",
+                                             "позиция 12, расценка ФЕР06-01-001-01",
+                                             "коэффициент 1,15 к оплате труда",
+                                             "объект \"Жилой дом, корпус 2\"",
+                                             "группа \"Сметный отдел\"",
+                                             "роль \"Ведущий инженер\"",
+                                             "файл smeta_2026.xml",
+                                             "индексы на IV квартал"};
 
 const std::array<const char*, 3> kBreaks = {"\r\n", "\n", "\r"};
 
@@ -168,11 +166,12 @@ int main(int argc, char** argv) {
   QFile::remove(tmpPath);
 
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(tmpPath.toUtf8().constData(), &db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+  if (sqlite3_open_v2(tmpPath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK)
     Fail("cannot create " + tmpPath.toStdString());
-  Check(db, sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr,
-                         nullptr),
+  Check(db,
+        sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr,
+                     nullptr),
         "pragma");
   Check(db,
         sqlite3_exec(db,
@@ -189,8 +188,8 @@ int main(int argc, char** argv) {
   std::mt19937 rng(o.seed);
   std::uniform_int_distribution<int> percent(0, 99);
   std::uniform_int_distribution<int> gap(0, 240);  // seconds between events
-  long long t = 0;  // seconds since 2024-01-09 08:00:00
-  const long long base = 1704787200LL;  // 2024-01-09 08:00:00 UTC as Unix time
+  long long t = 0;                                 // seconds since 2024-01-09 08:00:00
+  const long long base = 1704787200LL;             // 2024-01-09 08:00:00 UTC as Unix time
   for (long long i = 0; i < o.rows; ++i) {
     t += gap(rng);
     const int p = percent(rng);
@@ -224,7 +223,8 @@ int main(int argc, char** argv) {
   if (sqlite3_close(db) != SQLITE_OK) Fail("cannot close " + tmpPath.toStdString());
 
   QFile::remove(dbPath);
-  if (!QFile::rename(tmpPath, dbPath)) Fail("cannot move the database into " + dbPath.toStdString());
+  if (!QFile::rename(tmpPath, dbPath))
+    Fail("cannot move the database into " + dbPath.toStdString());
   WriteDataLink(udlPath);
   std::printf("%s: %lld records\n%s\n", dbPath.toLocal8Bit().constData(), o.rows,
               udlPath.toLocal8Bit().constData());

@@ -28,7 +28,7 @@ class InitString {
 
 /// A data link file: where it was found and the init string it holds.
 struct DataLink {
-  QString path;        ///< absolute path of the file
+  QString path;  ///< absolute path of the file
   InitString init;
 
   /// Looks for `fileName` in the current directory, then beside the program, and reads it.
@@ -47,7 +47,6 @@ struct DataLink {
 /// MSOLEDBSQL19) go through ODBC to the server; MSDASQL passes its DSN / Extended Properties
 /// to ODBC; "SQLite" with Data Source=FILE opens the embedded engine (a relative FILE is
 /// relative to the data link file). An unknown provider is a failure that names it.
-std::unique_ptr<Driver> OpenDriver(const QString& connectionString,
-                                   const QString& defaultProvider);
+std::unique_ptr<Driver> OpenDriver(const QString& connectionString, const QString& defaultProvider);
 
 }  // namespace db

@@ -5,8 +5,8 @@
 #include "ui/Guard.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 
 namespace ui {
