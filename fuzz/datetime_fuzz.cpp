@@ -55,9 +55,7 @@ void RoundTrip(db::DateTime value) {
   const std::optional<db::DateTime> back = db::ParseDateTime(text);
   const db::DateTime::Parts a = value.ToParts();
   // A two-digit year comes back in the hundred years around the current one; only the year
-  // within the century can come back for one outside them. Qt reads 29 February of a year
-  // ending in 00 as one of 1900, which has no such day, before the reader picks the century.
-  if (!shown.century && a.month == 2 && a.day == 29 && a.year % 100 == 0 && !back) return;
+  // within the century can come back for one outside them.
   if (!back) Fail("the reader cannot read what the writer wrote", value, text, back);
   const db::DateTime::Parts b = back->ToParts();
   const bool year =

@@ -1,5 +1,6 @@
 #include "db/DateTimeText.h"
 
+#include <QCalendar>
 #include <QDate>
 #include <QLocale>
 #include <QStringList>
@@ -86,17 +87,26 @@ std::optional<DateTime> ParseDateTime(const QString& text) {
   const QStringList words = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   const qsizetype dateWords = f.shortDate.count(QLatin1Char(' ')) + 1;
   if (words.size() < dateWords) return std::nullopt;
-  const QDate d = f.locale.toDate(words.mid(0, dateWords).join(QLatin1Char(' ')), f.shortDate);
+  const QString dateText = words.mid(0, dateWords).join(QLatin1Char(' '));
+  // Qt puts a two-digit year in the 1900s and checks the day there, so 29 February of a year
+  // ending in 00 (2/29/00) is no date to it: 1900 was no leap year. The Julian calendar has the
+  // same months and a leap day in every fourth year, 1900 among them, so it reads the day and
+  // month as written; the century window then gives the year.
+  const QCalendar calendar = f.twoDigitYear && !f.locale.toDate(dateText, f.shortDate).isValid()
+                                 ? QCalendar(QCalendar::System::Julian)
+                                 : QCalendar();
+  const QDate d = f.locale.toDate(dateText, f.shortDate, calendar);
   if (!d.isValid()) return std::nullopt;
-  // Qt puts a two-digit year in the 1900s.
-  const int year = f.twoDigitYear ? InCenturyWindow(d.year() % 100) : d.year();
-  if (words.size() == dateWords) return DateTime::FromParts(year, d.month(), d.day());
+  const int month = d.month(calendar);
+  const int day = d.day(calendar);
+  const int year = f.twoDigitYear ? InCenturyWindow(d.year(calendar) % 100) : d.year(calendar);
+  if (!QDate(year, month, day).isValid()) return std::nullopt;
+  if (words.size() == dateWords) return DateTime::FromParts(year, month, day);
   const QString timeText = words.mid(dateWords).join(QLatin1Char(' '));
   for (const QString& timeFormat : {f.longTime, f.shortTime}) {
     const QTime tm = f.locale.toTime(timeText, timeFormat);
     if (tm.isValid())
-      return DateTime::FromParts(year, d.month(), d.day(), tm.hour(), tm.minute(), tm.second(),
-                                 tm.msec());
+      return DateTime::FromParts(year, month, day, tm.hour(), tm.minute(), tm.second(), tm.msec());
   }
   return std::nullopt;
 }

@@ -20,6 +20,7 @@ namespace {
 // child finds the locale and the year in these variables.
 const char* const kLocaleVariable = "J4_DATES_LOCALE";
 const char* const kYearVariable = "J4_DATES_YEAR";
+const char* const kDayVariable = "J4_DATES_DAY";  // month and day, "MM-DD"
 
 }  // namespace
 
@@ -37,7 +38,9 @@ void InLocaleTest::secondsChangedOnly() {
   QCOMPARE(QLocale::system().name(), locale);
   Boxes().Reset();
   support::AuditDir dir;
-  const QString stored = QStringLiteral("%1-03-01 10:00:00").arg(year, 4, 10, QLatin1Char('0'));
+  const QString stored = QStringLiteral("%1-%2 10:00:00")
+                             .arg(year, 4, 10, QLatin1Char('0'))
+                             .arg(qEnvironmentVariable(kDayVariable));
   dir.Create({{stored, "u1", 1, 1, 0, 1, "one"}, {"2024-05-01 08:00:00", "u2", 1, 2, 0, 1, "two"}});
   std::unique_ptr<TForm1> form = support::OpenWindow();
   QVERIFY(form);
@@ -83,6 +86,7 @@ class DatesTest : public QObject {
 void DatesTest::roundTrip_data() {
   QTest::addColumn<QString>("locale");
   QTest::addColumn<int>("year");
+  QTest::addColumn<QString>("day");
   QTest::addColumn<bool>("twoDigits");  // whether the locale's short date has a two-digit year
 
   const int now = QDate::currentDate().year();
@@ -92,14 +96,20 @@ void DatesTest::roundTrip_data() {
       {"this year", now}, {"50 years ago", now - 50}, {"49 years ahead", now + 49}};
   const QList<std::pair<const char*, bool>> locales = {
       {"en_US", true}, {"de_DE", true}, {"ru_RU", false}, {"en_GB", false}, {"ja_JP", false}};
-  for (const auto& [locale, twoDigits] : locales)
+  for (const auto& [locale, twoDigits] : locales) {
     for (const auto& [name, year] : years)
-      QTest::addRow("%s, %s", locale, name) << QString::fromLatin1(locale) << year << twoDigits;
+      QTest::addRow("%s, %s", locale, name)
+          << QString::fromLatin1(locale) << year << QStringLiteral("03-01") << twoDigits;
+    // A leap day of a year ending in 00, which two digits also write for 1900, no leap year.
+    QTest::addRow("%s, 29 February 2000", locale)
+        << QString::fromLatin1(locale) << 2000 << QStringLiteral("02-29") << twoDigits;
+  }
 }
 
 void DatesTest::roundTrip() {
   QFETCH(QString, locale);
   QFETCH(int, year);
+  QFETCH(QString, day);
   QFETCH(bool, twoDigits);
 
   QProcess child;
@@ -108,6 +118,7 @@ void DatesTest::roundTrip() {
   env.insert(QStringLiteral("LANG"), locale + QStringLiteral(".UTF-8"));
   env.insert(QString::fromLatin1(kLocaleVariable), locale);
   env.insert(QString::fromLatin1(kYearVariable), QString::number(year));
+  env.insert(QString::fromLatin1(kDayVariable), day);
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(), {});
