@@ -51,10 +51,12 @@ class ChunkedVector {
       if (capacity > kChunkSize) capacity = kChunkSize;
       StoreBlock first(memory_, capacity * sizeof(T));
       if (size_ != 0) std::memcpy(first.As<T>(), chunks_[0].template As<T>(), size_ * sizeof(T));
-      if (chunks_.empty())
+      if (chunks_.empty()) {
         chunks_.push_back(std::move(first));
-      else
+      } else {
+        chunks_[0].Drop();
         chunks_[0] = std::move(first);
+      }
       capacity_ = capacity;
     }
     while (capacity_ < count) {

@@ -99,6 +99,12 @@ StoreBlock::StoreBlock(StoreMemory* memory, size_t bytes)
       bytes_(bytes),
       data_(memory_ != nullptr ? memory_->Take(bytes) : Allocate(bytes)) {}
 
+void StoreBlock::Drop() noexcept {
+  if (data_ == nullptr) return;
+  Deallocate(data_, bytes_);
+  data_ = nullptr;
+}
+
 void StoreBlock::Free() noexcept {
   if (data_ == nullptr) return;
   if (memory_ != nullptr)

@@ -88,6 +88,10 @@ class StoreBlock {
     return static_cast<T*>(data_);
   }
   size_t Bytes() const { return bytes_; }
+  /// Gives the block back to the system, not to its StoreMemory: for a block that a growing
+  /// store has outgrown, which no store of the same result takes again; kept, it would only
+  /// stand beside the store until the open ends.
+  void Drop() noexcept;
 
  private:
   void Free() noexcept;

@@ -80,6 +80,7 @@ void TextArena::GrowFirstBlock(size_t needed) {
   if (capacity > kBlockBytes) capacity = kBlockBytes;
   StoreBlock grown(memory_, capacity);
   std::memcpy(grown.As<char>(), block_, used);
+  blocks_[tailBlock_].Drop();
   blocks_[tailBlock_] = std::move(grown);
   block_ = blocks_[tailBlock_].As<char>();
   slots_[tailSlot_] = block_;
