@@ -40,16 +40,19 @@ void CheckMessage(const QString& message) {
 }
 
 // The connection string's pairs as the driver manager reads them: the password must come back
-// as given, and only once; a trusted login has none.
+// as given, and only once. A trusted login that the mapping made has none; a Trusted_Connection
+// inside the driver's own Extended Properties is the driver's affair, and the password given
+// beside it still goes on.
 void CheckConnectionString(const QString& cs, const QString& password, bool wantPassword,
-                           bool unique) {
+                           bool fromMapping) {
+  const bool unique = fromMapping;
   const QList<db::odbc::OdbcPair> pairs = db::odbc::SplitOdbcConnectionString(cs);
   QStringList keys;
   int passwords = 0;
   for (const db::odbc::OdbcPair& p : pairs) {
     if (unique && keys.contains(p.key)) Fail("a key is given twice", p.key + u'\n' + cs);
     keys << p.key;
-    if (p.key == QLatin1String("trusted_connection")) wantPassword = false;
+    if (fromMapping && p.key == QLatin1String("trusted_connection")) wantPassword = false;
     if (p.key == QLatin1String("pwd")) {
       ++passwords;
       if (p.value != password) Fail("the password is not given back as it was", cs);
