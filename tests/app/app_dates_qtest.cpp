@@ -48,11 +48,8 @@ void InLocaleTest::secondsChangedOnly() {
   ui::TDBGrid* grid = form->DBGrid1;
   const QModelIndex cell = grid->model()->index(0, support::ColumnIndex(*form, "EvDate"));
   const QString shown = cell.data().toString();
-  for (int i = 0; i < 2 && grid->currentIndex() != cell; ++i)
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  QLineEdit* editor = support::EditCell(*form, cell);
   QCOMPARE(grid->currentIndex(), cell);
-  support::Press(grid, Qt::Key_F2);
-  auto* editor = qobject_cast<QLineEdit*>(grid->CellEditor());
   QVERIFY(editor != nullptr);
   const QString text = editor->text();
   QCOMPARE(text, shown);

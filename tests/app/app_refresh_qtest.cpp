@@ -281,11 +281,8 @@ void RefreshTest::unpostedEditIsDroppedButItsTimeKept() {
   // Record 5's time changed in the grid to record 1's, and not posted.
   ui::TDBGrid* grid = form_->DBGrid1;
   const QModelIndex cell = grid->model()->index(RowOf(*form_, 5), 0);
-  for (int i = 0; i < 2 && grid->currentIndex() != cell; ++i)
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  QLineEdit* editor = support::EditCell(*form_, cell);
   QCOMPARE(grid->currentIndex(), cell);
-  support::Press(grid, Qt::Key_F2);
-  auto* editor = qobject_cast<QLineEdit*>(grid->CellEditor());
   QVERIFY(editor != nullptr);
   editor->selectAll();
   QTest::keyClicks(editor, "2024-04-01 09:00:03");

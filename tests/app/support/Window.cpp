@@ -95,6 +95,15 @@ void ClickRow(TForm1& form, int row) {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
 }
 
+QLineEdit* EditCell(TForm1& form, const QModelIndex& cell) {
+  ui::TDBGrid* grid = form.DBGrid1;
+  for (int i = 0; i < 2 && grid->currentIndex() != cell; ++i)
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  if (grid->currentIndex() != cell) return nullptr;
+  Press(grid, Qt::Key_F2);
+  return qobject_cast<QLineEdit*>(grid->CellEditor());
+}
+
 void Type(QWidget* widget, const QString& text) {
   widget->setFocus(Qt::OtherFocusReason);
   for (QChar c : text) {

@@ -3,7 +3,9 @@
 #include "J4PGr.h"
 #include "support/AuditDir.h"
 
+#include <QLineEdit>
 #include <QList>
+#include <QModelIndex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -45,6 +47,9 @@ void ClickTitle(TForm1& form, const QString& fieldName);
 void DoubleClickTitle(TForm1& form, const QString& fieldName);
 /// A left click on the Login cell of a grid row (from 0).
 void ClickRow(TForm1& form, int row);
+/// Clicks `cell` until it is the grid's current cell (the first click may only focus the grid),
+/// then opens its editor with F2: the text editor, or nullptr when none opened.
+QLineEdit* EditCell(TForm1& form, const QModelIndex& cell);
 /// Focuses `widget` and types `text` into it key by key.
 void Type(QWidget* widget, const QString& text);
 /// Focuses `widget` and presses one key on it.
