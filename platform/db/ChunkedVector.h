@@ -11,7 +11,8 @@ namespace db {
 /// A vector for the column store that grows by whole chunks of 64K elements, so that growing
 /// never moves what it holds (no copy, no second set of pages). The first chunk grows as an
 /// ordinary vector does, so that a result of a few rows stays a few bytes. The chunks come from
-/// `memory` when it is given. T is a trivial type.
+/// `memory` when it is given; the first one may then come larger than asked, up to a whole
+/// chunk. T is a trivial type.
 template <typename T>
 class ChunkedVector {
  public:
@@ -49,7 +50,8 @@ class ChunkedVector {
       size_t capacity = capacity_ < 64 ? 64 : capacity_ * 2;
       while (capacity < count && capacity < kChunkSize) capacity *= 2;
       if (capacity > kChunkSize) capacity = kChunkSize;
-      StoreBlock first(memory_, capacity * sizeof(T));
+      StoreBlock first(memory_, capacity * sizeof(T), kChunkSize * sizeof(T));
+      capacity = first.Bytes() / sizeof(T);
       if (size_ != 0) std::memcpy(first.As<T>(), chunks_[0].template As<T>(), size_ * sizeof(T));
       if (chunks_.empty()) {
         chunks_.push_back(std::move(first));

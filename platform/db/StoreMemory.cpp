@@ -49,15 +49,25 @@ StoreMemory::~StoreMemory() {
 }
 
 void* StoreMemory::Take(size_t bytes) {
-  for (Kept& k : kept_) {
-    if (k.bytes != bytes || k.blocks.empty()) continue;
-    void* block = k.blocks.back();
-    k.blocks.pop_back();
-    keptBytes_ -= bytes;
-    reusedBytes_ += bytes;
-    return block;
+  return Take(bytes, bytes).block;
+}
+
+StoreMemory::Taken StoreMemory::Take(size_t least, size_t most) {
+  Kept* best = nullptr;
+  for (Kept& k : kept_)
+    if (k.bytes >= least && k.bytes <= most && !k.blocks.empty() &&
+        (best == nullptr || k.bytes < best->bytes))
+      best = &k;
+  if (best == nullptr) {
+    void* block = Allocate(least);
+    newBytes_ += least;
+    return {block, least, false};
   }
-  return Allocate(bytes);
+  void* block = best->blocks.back();
+  best->blocks.pop_back();
+  keptBytes_ -= best->bytes;
+  reusedBytes_ += best->bytes;
+  return {block, best->bytes, true};
 }
 
 void StoreMemory::Give(void* block, size_t bytes) noexcept {
@@ -94,14 +104,26 @@ std::shared_ptr<StoreMemory> StoreMemory::Current() {
   return currentMemory;
 }
 
-StoreBlock::StoreBlock(StoreMemory* memory, size_t bytes)
-    : memory_(bytes >= StoreMemory::kKeptFrom ? memory : nullptr),
-      bytes_(bytes),
-      data_(memory_ != nullptr ? memory_->Take(bytes) : Allocate(bytes)) {}
+StoreBlock::StoreBlock(StoreMemory* memory, size_t bytes) : StoreBlock(memory, bytes, bytes) {}
+
+StoreBlock::StoreBlock(StoreMemory* memory, size_t least, size_t most)
+    : memory_(least >= StoreMemory::kKeptFrom ? memory : nullptr), bytes_(least) {
+  if (memory_ == nullptr) {
+    data_ = Allocate(least);
+    return;
+  }
+  const StoreMemory::Taken taken = memory_->Take(least, most);
+  data_ = taken.block;
+  bytes_ = taken.bytes;
+  reused_ = taken.reused;
+}
 
 void StoreBlock::Drop() noexcept {
   if (data_ == nullptr) return;
-  Deallocate(data_, bytes_);
+  if (reused_)
+    memory_->Give(data_, bytes_);
+  else
+    Deallocate(data_, bytes_);
   data_ = nullptr;
 }
 

@@ -61,7 +61,8 @@ void TextArena::NewBlock(size_t length) {
     capacity = kFirstBlockBytes;
     while (capacity < length) capacity *= 2;
   }
-  blocks_.emplace_back(memory_, capacity);
+  blocks_.emplace_back(memory_, capacity, kBlockBytes);
+  capacity = blocks_.back().Bytes();
   tailBlock_ = blocks_.size() - 1;
   tailSlot_ = slot;
   block_ = tail_ = blocks_.back().As<char>();
@@ -78,7 +79,8 @@ void TextArena::GrowFirstBlock(size_t needed) {
   size_t capacity = oldCapacity * 2;
   while (capacity < needed) capacity *= 2;
   if (capacity > kBlockBytes) capacity = kBlockBytes;
-  StoreBlock grown(memory_, capacity);
+  StoreBlock grown(memory_, capacity, kBlockBytes);
+  capacity = grown.Bytes();
   std::memcpy(grown.As<char>(), block_, used);
   blocks_[tailBlock_].Drop();
   blocks_[tailBlock_] = std::move(grown);

@@ -43,6 +43,30 @@ TEST(StoreMemory, KeepsLargeBlocksBySizeUntilReleased) {
   memory.Give(fresh, kBig);  // for the memory to free when it goes
 }
 
+TEST(StoreMemory, AGrowingBlockTakesTheSmallestKeptOneInItsRange) {
+  db::StoreMemory memory;
+  void* small = memory.Take(kBig);
+  void* large = memory.Take(kBig * 4);
+  void* huge = memory.Take(kBig * 16);
+  memory.Give(huge, kBig * 16);
+  memory.Give(large, kBig * 4);
+  memory.Give(small, kBig);
+
+  const db::StoreMemory::Taken taken = memory.Take(kBig * 2, kBig * 16);
+  EXPECT_EQ(taken.block, large);
+  EXPECT_EQ(taken.bytes, kBig * 4);
+  EXPECT_TRUE(taken.reused);
+  // Nothing kept in range: a new block of the least size.
+  const size_t newBefore = memory.NewBytes();
+  const db::StoreMemory::Taken fresh = memory.Take(kBig * 2, kBig * 2);
+  EXPECT_FALSE(fresh.reused);
+  EXPECT_EQ(fresh.bytes, kBig * 2);
+  EXPECT_EQ(memory.NewBytes(), newBefore + kBig * 2);
+  EXPECT_EQ(memory.KeptBytes(), kBig * 17);
+  memory.Give(taken.block, taken.bytes);
+  memory.Give(fresh.block, fresh.bytes);
+}
+
 TEST(StoreMemory, SmallBlocksGoBackToTheHeap) {
   db::StoreMemory memory;
   { const db::StoreBlock small(&memory, db::StoreMemory::kKeptFrom - 1); }
@@ -129,6 +153,24 @@ TEST(StoreMemory, AStoreOfReusedBlocksHoldsItsOwnValues) {
   plain.reset();
   EXPECT_EQ(memory->ReusedBytes(), reused);
   EXPECT_EQ(memory->KeptBytes(), keptNow);
+}
+
+// Every block of a store read again with the same rows comes from the kept ones, also the
+// first blocks that grow by doubling: a new block beside the kept memory would raise the
+// refresh's peak above the store.
+TEST(StoreMemory, TheSameRowsReadAgainTakeNoNewBlock) {
+  auto memory = std::make_shared<db::StoreMemory>();
+  FillOver(memory, 1).reset();
+  const size_t kept = memory->KeptBytes();
+  const size_t newBefore = memory->NewBytes();
+  std::unique_ptr<db::RowSet> again;
+  {
+    const db::StoreMemory::Use use(memory);
+    again = Fill(1);
+  }
+  EXPECT_EQ(memory->NewBytes(), newBefore);
+  EXPECT_EQ(memory->KeptBytes(), 0u) << "of " << kept << " kept";
+  Check(*again, 1);
 }
 
 // Through a data set on a real file: each reopen reads the table as it is now, also after a
