@@ -17,6 +17,12 @@ template <typename T>
 class ChunkedVector {
  public:
   explicit ChunkedVector(StoreMemory* memory = nullptr) : memory_(memory) {}
+  ~ChunkedVector() {
+    // The chunk of the last element and any after it go back written in part.
+    for (size_t c = size_ >> kChunkShift; c < chunks_.size(); ++c) chunks_[c].MarkPartlyFilled();
+  }
+  ChunkedVector(ChunkedVector&&) noexcept = default;
+  ChunkedVector& operator=(ChunkedVector&&) noexcept = default;
 
   static constexpr unsigned kChunkShift = 16;
   static constexpr size_t kChunkSize = size_t{1} << kChunkShift;

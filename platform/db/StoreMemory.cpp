@@ -70,11 +70,12 @@ StoreMemory::Taken StoreMemory::Take(size_t least, size_t most) {
   return {block, best->bytes, true};
 }
 
-void StoreMemory::Give(void* block, size_t bytes) noexcept {
+void StoreMemory::Give(void* block, size_t bytes, bool filled) noexcept {
   try {
     for (Kept& k : kept_) {
       if (k.bytes != bytes) continue;
-      k.blocks.push_back(block);
+      // Taken from the back.
+      k.blocks.insert(filled ? k.blocks.end() : k.blocks.begin(), block);
       keptBytes_ += bytes;
       return;
     }
@@ -130,7 +131,7 @@ void StoreBlock::Drop() noexcept {
 void StoreBlock::Free() noexcept {
   if (data_ == nullptr) return;
   if (memory_ != nullptr)
-    memory_->Give(data_, bytes_);
+    memory_->Give(data_, bytes_, filled_);
   else
     Deallocate(data_, bytes_);
   data_ = nullptr;

@@ -37,8 +37,12 @@ class StoreMemory {
   /// A block of `least` to `most` bytes, for a block that grows up to `most`: the smallest kept
   /// one in that range, else a new one of `least`. Throws std::bad_alloc.
   Taken Take(size_t least, size_t most);
-  /// Keeps a block of `bytes` that Take gave, for a later Take of that size.
-  void Give(void* block, size_t bytes) noexcept;
+  /// Keeps a block of `bytes` that Take gave, for a later Take of that size. Kept blocks are
+  /// taken again last given first, but one that was `filled` only in part goes under the
+  /// others: only its written pages are in memory, and a store of the same rows fills it in
+  /// part again if it takes it last. Taken sooner, it is filled whole, and the new store's
+  /// last block is one whose every page is in memory.
+  void Give(void* block, size_t bytes, bool filled = true) noexcept;
   /// Frees every kept block.
   void Release() noexcept;
 
@@ -90,7 +94,8 @@ class StoreBlock {
       : memory_(other.memory_),
         bytes_(other.bytes_),
         data_(std::exchange(other.data_, nullptr)),
-        reused_(other.reused_) {}
+        reused_(other.reused_),
+        filled_(other.filled_) {}
   StoreBlock& operator=(StoreBlock&& other) noexcept {
     if (this != &other) {
       Free();
@@ -98,6 +103,7 @@ class StoreBlock {
       bytes_ = other.bytes_;
       data_ = std::exchange(other.data_, nullptr);
       reused_ = other.reused_;
+      filled_ = other.filled_;
     }
     return *this;
   }
@@ -108,6 +114,8 @@ class StoreBlock {
     return static_cast<T*>(data_);
   }
   size_t Bytes() const { return bytes_; }
+  /// Tells the block, before it goes, that it was written in part or not at all.
+  void MarkPartlyFilled() { filled_ = false; }
   /// For a block that a growing store has outgrown. A kept block that it was given goes back to
   /// its StoreMemory, for the store's next block of that size. A new one goes back to the
   /// system: no store of the same result takes its size again, and kept, it would only stand
@@ -121,6 +129,7 @@ class StoreBlock {
   size_t bytes_ = 0;
   void* data_ = nullptr;
   bool reused_ = false;  ///< taken from the kept blocks
+  bool filled_ = true;
 };
 
 }  // namespace db

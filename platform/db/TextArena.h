@@ -16,6 +16,12 @@ class TextArena {
  public:
   /// The blocks come from `memory` when it is given.
   explicit TextArena(StoreMemory* memory = nullptr) : memory_(memory) {}
+  ~TextArena() {
+    // The block being filled goes back written in part (none once moved from).
+    if (tailBlock_ < blocks_.size()) blocks_[tailBlock_].MarkPartlyFilled();
+  }
+  TextArena(TextArena&&) noexcept = default;
+  TextArena& operator=(TextArena&&) noexcept = default;
 
   static constexpr unsigned kBlockShift = 22;
   static constexpr size_t kBlockBytes = size_t{1} << kBlockShift;

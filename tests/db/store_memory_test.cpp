@@ -67,6 +67,20 @@ TEST(StoreMemory, AGrowingBlockTakesTheSmallestKeptOneInItsRange) {
   memory.Give(fresh.block, fresh.bytes);
 }
 
+TEST(StoreMemory, APartlyFilledBlockIsTakenAfterTheFilledOnes) {
+  db::StoreMemory memory;
+  void* first = memory.Take(kBig);
+  void* partly = memory.Take(kBig);
+  void* last = memory.Take(kBig);
+  memory.Give(first, kBig);
+  memory.Give(partly, kBig, /*filled=*/false);
+  memory.Give(last, kBig);
+  EXPECT_EQ(memory.Take(kBig), last);
+  EXPECT_EQ(memory.Take(kBig), first);
+  EXPECT_EQ(memory.Take(kBig), partly);
+  for (void* block : {first, partly, last}) memory.Give(block, kBig);
+}
+
 TEST(StoreMemory, SmallBlocksGoBackToTheHeap) {
   db::StoreMemory memory;
   { const db::StoreBlock small(&memory, db::StoreMemory::kKeptFrom - 1); }
