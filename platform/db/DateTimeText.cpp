@@ -12,7 +12,8 @@ namespace db {
 namespace {
 
 // Qt's long time formats carry a time-zone token ('t'); stored values have no zone, so the
-// token goes, with the blanks that separated it. Quoted literal text is kept as it stands.
+// token goes, with the blanks that separated it and the brackets that held it alone ("H:mm:ss
+// (t)" in Persian). Quoted literal text is kept as it stands.
 QString WithoutTimeZone(const QString& format) {
   QString out;
   bool quoted = false;
@@ -21,6 +22,11 @@ QString WithoutTimeZone(const QString& format) {
     if (c == QLatin1Char('\'')) quoted = !quoted;
     if (!quoted && c == QLatin1Char('t')) {
       while (i + 1 < format.size() && format[i + 1] == QLatin1Char('t')) ++i;
+      if (out.endsWith(QLatin1Char('(')) && i + 1 < format.size() &&
+          format[i + 1] == QLatin1Char(')')) {
+        out.chop(1);
+        ++i;
+      }
       while (!out.isEmpty() && out.back() == QLatin1Char(' ')) out.chop(1);
       continue;
     }
