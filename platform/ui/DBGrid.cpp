@@ -273,13 +273,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
   }
   // The table's own event would number the cells with the hidden columns among them.
   QAbstractItemView::currentChanged(current, previous);
-  if (QAccessible::isActive() && current.isValid()) {
-    if (const int child = GridAccessibleChild(this, current); child >= 0) {
-      QAccessibleEvent focus(this, QAccessible::Focus);
-      focus.setChild(child);
-      QAccessible::updateAccessibility(&focus);
-    }
-  }
+  if (QAccessible::isActive()) TellAccessibleCell(this, current, QAccessible::Focus);
   if (syncing_) return;
   if (current.isValid()) selectedIndex_ = current.column();
   const db::TDataSet* set = DataSet();
@@ -294,17 +288,10 @@ void TDBGrid::selectionChanged(const QItemSelection& selected, const QItemSelect
   // As with the current cell: the table's own events would count the hidden columns.
   QAbstractItemView::selectionChanged(selected, deselected);
   if (!QAccessible::isActive()) return;
-  const auto tell = [this](const QModelIndexList& cells, QAccessible::Event kind) {
-    for (const QModelIndex& cell : cells) {
-      if (const int child = GridAccessibleChild(this, cell); child >= 0) {
-        QAccessibleEvent event(this, kind);
-        event.setChild(child);
-        QAccessible::updateAccessibility(&event);
-      }
-    }
-  };
-  tell(deselected.indexes(), QAccessible::SelectionRemove);
-  tell(selected.indexes(), QAccessible::SelectionAdd);
+  for (const QModelIndex& cell : deselected.indexes())
+    TellAccessibleCell(this, cell, QAccessible::SelectionRemove);
+  for (const QModelIndex& cell : selected.indexes())
+    TellAccessibleCell(this, cell, QAccessible::SelectionAdd);
 }
 
 void TDBGrid::showEvent(QShowEvent* event) {

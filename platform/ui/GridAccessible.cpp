@@ -286,8 +286,8 @@ QList<QAccessibleInterface*> GridCell::columnHeaderCells() const {
   return title != nullptr ? QList<QAccessibleInterface*>{title} : QList<QAccessibleInterface*>{};
 }
 
-}  // namespace
-
+// The number of a cell among the table's children (the titles first, then row by row); -1
+// for a hidden column.
 int GridAccessibleChild(const TDBGrid* grid, const QModelIndex& index) {
   const QHeaderView* titles = grid->horizontalHeader();
   int columns = 0, at = -1;
@@ -298,6 +298,16 @@ int GridAccessibleChild(const TDBGrid* grid, const QModelIndex& index) {
     ++columns;
   }
   return at < 0 || !index.isValid() ? -1 : (index.row() + 1) * columns + at;
+}
+
+}  // namespace
+
+void TellAccessibleCell(TDBGrid* grid, const QModelIndex& cell, QAccessible::Event kind) {
+  const int child = GridAccessibleChild(grid, cell);
+  if (child < 0) return;
+  QAccessibleEvent event(grid, kind);
+  event.setChild(child);
+  QAccessible::updateAccessibility(&event);
 }
 
 QAccessibleInterface* GridAccessibleFactory(const QString& className, QObject* object) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+
 class QAccessibleInterface;
 class QModelIndex;
 class QObject;
@@ -14,8 +16,8 @@ class TDBGrid;
 /// readable also while the grid has no rows, and one cell per shown column of each row.
 /// The factory for Qt's accessibility; the grid installs it once.
 QAccessibleInterface* GridAccessibleFactory(const QString& className, QObject* object);
-/// The number of a cell among the table's children (the titles first, then row by row), as
-/// the grid's accessibility events name it; -1 for a hidden column.
-int GridAccessibleChild(const TDBGrid* grid, const QModelIndex& index);
+/// Tells assistive technology of an event of a cell (focus, selection), naming the cell as the
+/// table numbers its children; nothing for a cell of a hidden column.
+void TellAccessibleCell(TDBGrid* grid, const QModelIndex& cell, QAccessible::Event kind);
 
 }  // namespace ui
