@@ -30,6 +30,13 @@ bool IsNo(const QString& v) {
   return s == QLatin1String("false") || s == QLatin1String("no") || s == QLatin1String("0");
 }
 
+// A True or False setting's value; raises for any other.
+bool Flag(const QString& value, const QString& key, const QString& provider) {
+  if (IsYes(value)) return true;
+  if (!IsNo(value)) Refuse(provider, QStringLiteral("'%1' takes True or False").arg(key));
+  return false;
+}
+
 bool IsWholeNumber(const QString& v, int min, int max, int* out) {
   bool ok = false;
   const int n = v.trimmed().toInt(&ok);
@@ -340,10 +347,7 @@ void ReadSqlServerValue(const Rule& rule, const QString& key, const QString& val
       break;
     }
     case Use::Mars:
-      if (IsYes(value))
-        settings.mars = true;
-      else if (!IsNo(value))
-        Refuse(provider, QStringLiteral("'%1' takes True or False").arg(key));
+      settings.mars = Flag(value, key, provider);
       break;
     case Use::Encrypt: {
       const QString v = TrimmedLower(value);
@@ -358,10 +362,7 @@ void ReadSqlServerValue(const Rule& rule, const QString& key, const QString& val
       break;
     }
     case Use::TrustCert:
-      if (IsYes(value))
-        settings.trustCert = true;
-      else if (!IsNo(value))
-        Refuse(provider, QStringLiteral("'%1' takes True or False").arg(key));
+      settings.trustCert = Flag(value, key, provider);
       break;
     case Use::NetLib:
       if (TrimmedLower(value) != QLatin1String("dbmssocn"))
