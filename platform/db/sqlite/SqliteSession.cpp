@@ -68,11 +68,7 @@ SqliteSession::~SqliteSession() {
 SqliteSession::Outcome SqliteSession::Run(const QString& batch, const Params& params,
                                           bool wantRows) {
   const std::vector<BatchStatement> statements = ParseBatch(batch);
-  size_t markers = 0;
-  for (const BatchStatement& s : statements) {
-    for (const SqlText& c : s.conditions) markers += static_cast<size_t>(c.parameters);
-    markers += static_cast<size_t>(s.body.parameters);
-  }
+  const size_t markers = MarkerCount(statements);
   if (markers != params.size())
     throw EDatabaseError(QStringLiteral("The command holds %1 parameter markers, %2 values given")
                              .arg(markers)

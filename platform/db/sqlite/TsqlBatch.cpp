@@ -160,4 +160,13 @@ std::vector<BatchStatement> ParseBatch(const QString& batch) {
   return statements;
 }
 
+size_t MarkerCount(const std::vector<BatchStatement>& statements) {
+  size_t markers = 0;
+  for (const BatchStatement& s : statements) {
+    for (const SqlText& c : s.conditions) markers += static_cast<size_t>(c.parameters);
+    markers += static_cast<size_t>(s.body.parameters);
+  }
+  return markers;
+}
+
 }  // namespace db::sqlite

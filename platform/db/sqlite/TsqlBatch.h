@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <vector>
 
 namespace db::sqlite {
@@ -27,5 +28,8 @@ struct BatchStatement {
 /// becomes temp."#name" in lower case, so that its letter case does not matter; [name]
 /// becomes "name"; N'text' becomes 'text'; comments become a blank.
 std::vector<BatchStatement> ParseBatch(const QString& batch);
+
+/// The '?' markers of a parsed batch, conditions included: the values it must be given.
+size_t MarkerCount(const std::vector<BatchStatement>& statements);
 
 }  // namespace db::sqlite
