@@ -10,13 +10,12 @@
 #include "db/Errors.h"
 #include "db/sqlite/SqliteDriver.h"
 #include "db/sqlite/TsqlBatch.h"
+#include "support/TempDb.h"
 
 #include <sqlite3.h>
 
 #include <QByteArray>
-#include <QDir>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -33,32 +32,22 @@ constexpr int64_t kRows = 3;
   std::abort();
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "cannot make the database: %s\n", error);
-    std::abort();
-  }
-}
-
 struct Session {
-  QTemporaryDir dir;
+  support::TempDir dir;
   std::unique_ptr<db::Driver> driver;
 
   Session() {
     // A runaway statement (a huge blob or text) ends in SQLite's "out of memory", not the
     // fuzzer's.
     sqlite3_hard_heap_limit64(256 << 20);
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("audit.db"));
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) std::abort();
-    Exec(db,
-         "CREATE TABLE J4Protocol (EvDate datetime, Login varchar(32), Oper int, ProjID int, "
-         "SmObjID int, SmType int, LogText varchar(1024));"
-         "INSERT INTO J4Protocol VALUES ('2024-01-09 08:00:00', 'ivanov', 1, 10, 100, 1, 'Смета'),"
-         " ('2024-01-09 08:01:15.250', 'Petrov', 2, NULL, 101, 2, NULL),"
-         " (NULL, 'o''brien', 11, 12, NULL, 3, '50%');");
-    sqlite3_close(db);
+    const QString path = dir.Path(QStringLiteral("audit.db"));
+    support::MakeDb(
+        path,
+        "CREATE TABLE J4Protocol (EvDate datetime, Login varchar(32), Oper int, ProjID int, "
+        "SmObjID int, SmType int, LogText varchar(1024));"
+        "INSERT INTO J4Protocol VALUES ('2024-01-09 08:00:00', 'ivanov', 1, 10, 100, 1, 'Смета'),"
+        " ('2024-01-09 08:01:15.250', 'Petrov', 2, NULL, 101, 2, NULL),"
+        " (NULL, 'o''brien', 11, 12, NULL, 3, '50%');");
     driver = db::OpenSqlite(path);
   }
 
@@ -100,10 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const auto statements = db::sqlite::ParseBatch(batch);
     if (LeavesTheTransaction(statements)) return 0;
-    for (const auto& s : statements) {
-      for (const auto& c : s.conditions) markers += static_cast<size_t>(c.parameters);
-      markers += static_cast<size_t>(s.body.parameters);
-    }
+    markers = db::sqlite::MarkerCount(statements);
   } catch (const db::EDatabaseError&) {
   }
   db::Params params;

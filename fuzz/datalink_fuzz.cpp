@@ -45,12 +45,11 @@ void CheckMessage(const QString& message) {
 // beside it still goes on.
 void CheckConnectionString(const QString& cs, const QString& password, bool wantPassword,
                            bool fromMapping) {
-  const bool unique = fromMapping;
   const QList<db::odbc::OdbcPair> pairs = db::odbc::SplitOdbcConnectionString(cs);
   QStringList keys;
   int passwords = 0;
   for (const db::odbc::OdbcPair& p : pairs) {
-    if (unique && keys.contains(p.key)) Fail("a key is given twice", p.key + u'\n' + cs);
+    if (fromMapping && keys.contains(p.key)) Fail("a key is given twice", p.key + u'\n' + cs);
     keys << p.key;
     if (fromMapping && p.key == QLatin1String("trusted_connection")) wantPassword = false;
     if (p.key == QLatin1String("pwd")) {
