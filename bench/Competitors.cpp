@@ -130,18 +130,20 @@ struct Ours::Parts : support::AuditComponents {
       : AuditComponents(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file)) {}
 };
 
-Ours::Ours(const QString& file) : file_(file) {
-  Connect();
-}
+Ours::Ours(const QString& file) : file_(file) {}
 
 Ours::~Ours() = default;
+
+void Ours::OpenConnectionAndLookups(Parts& p) {
+  p.connection->Open();
+  p.oper->Open();
+  p.type->Open();
+}
 
 void Ours::Connect() {
   p_.reset();
   p_ = std::make_unique<Parts>(file_);
-  p_->connection->Open();
-  p_->oper->Open();
-  p_->type->Open();
+  OpenConnectionAndLookups(*p_);
 }
 
 Outcome Ours::Open(const Statement& statement) {
@@ -171,9 +173,7 @@ StartupCost Ours::StartupAndRequery(const QString& file, const Statement& statem
   {
     const size_t before = ResidentBytes();
     const Stopwatch watch;
-    p.connection->Open();
-    p.oper->Open();
-    p.type->Open();
+    OpenConnectionAndLookups(p);
     q.Open();
     const double kept = p.evDate->AsDateTime();
     q.Close();
@@ -201,7 +201,8 @@ StartupCost Ours::StartupAndRequery(const QString& file, const Statement& statem
 }
 
 double Ours::Locate(const Statement& statement, int fromEnd) {
-  if (!p_->audit->Active() || p_->audit->SQL() != QStringList{statement.sql}) Open(statement);
+  if (p_ == nullptr || !p_->audit->Active() || p_->audit->SQL() != QStringList{statement.sql})
+    Open(statement);
   db::TADOQuery& q = *p_->audit;
   const int target = std::max(1, q.RecordCount() - fromEnd);
   const db::Variant key = p_->evDate->ValueAt(target);

@@ -66,6 +66,8 @@ class Ours {
 
  private:
   struct Parts;
+  /// What the window opens before its audit query: the connection and both lookup batches.
+  static void OpenConnectionAndLookups(Parts& p);
   void Connect();
 
   QString file_;

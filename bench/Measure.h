@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 
@@ -33,5 +34,11 @@ bool ResetPeakResident();
 size_t PeakResidentBytes();
 
 constexpr double kMB = 1024.0 * 1024.0;
+
+/// Keeps in `best` the least of the figures given so far; a negative `best` holds none yet.
+template <class T>
+void KeepLeast(T& best, T figure) {
+  best = best < 0 ? figure : std::min(best, figure);
+}
 
 }  // namespace bench

@@ -57,10 +57,7 @@ double Show(const QString& text) {
 double Best(Kind kind, qsizetype size, int repeat) {
   const QString text = LogText(kind, size);
   double best = -1;
-  for (int r = 0; r < repeat; ++r) {
-    const double ms = Show(text);
-    best = best < 0 ? ms : std::min(best, ms);
-  }
+  for (int r = 0; r < repeat; ++r) KeepLeast(best, Show(text));
   return best;
 }
 

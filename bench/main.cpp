@@ -182,7 +182,6 @@ int main(int argc, char** argv) {
                 "ours/raw", "ours_MB", "raw_MB", "qt_MB");
     Line lines[7];
     double storeMb = 0;
-    const auto least = [](double& slot, double v) { slot = slot < 0 ? v : std::min(slot, v); };
     for (int s = 0; s < 3; ++s) {
       const bench::Statement& st = statements[s];
       const bool like = !st.params.empty();
@@ -195,20 +194,19 @@ int main(int argc, char** argv) {
         const bench::Outcome qt = bench::RunQt(file, st, like);
         if (our.rows != raw.rows || qt.rows != raw.rows)
           throw std::runtime_error(std::string(st.name) + ": the competitors read different rows");
-        least(l.raw, raw.ms);
-        least(l.ours, our.ms);
-        least(l.qt, qt.ms);
+        bench::KeepLeast(l.raw, raw.ms);
+        bench::KeepLeast(l.ours, our.ms);
+        bench::KeepLeast(l.qt, qt.ms);
         l.rawMb = raw.mb;
-        least(l.oursMb, our.mb);
-        least(l.qtMb, qt.mb);
+        bench::KeepLeast(l.oursMb, our.mb);
+        bench::KeepLeast(l.qtMb, qt.mb);
       }
       Print(l);
     }
     Line& locate = lines[3];
     locate.name = "locate";
     for (int r = 0; r < std::max(o.repeat, 5); ++r) {
-      const double ms = ours.Locate(statements[0], 5);
-      locate.ours = locate.ours < 0 ? ms : std::min(locate.ours, ms);
+      bench::KeepLeast(locate.ours, ours.Locate(statements[0], 5));
     }
     Print(locate);
     const bench::PaneTimes pane = bench::TimePane(o.repeat);
@@ -231,13 +229,13 @@ int main(int argc, char** argv) {
       const bench::StartupCost our = StartupInOwnProcess(file);
       if (our.startup.rows != first.rows)
         throw std::runtime_error("startup: the competitors read different rows");
-      least(startup.raw, first.ms + second.ms);
-      least(startup.ours, our.startup.ms);
+      bench::KeepLeast(startup.raw, first.ms + second.ms);
+      bench::KeepLeast(startup.ours, our.startup.ms);
       startup.rawMb = first.mb;
-      least(startup.oursMb, our.startup.mb);
-      least(requery.raw, std::min(first.ms, second.ms));
-      least(requery.ours, our.requery.outcome.ms);
-      faults = faults < 0 ? our.requery.faults : std::min(faults, our.requery.faults);
+      bench::KeepLeast(startup.oursMb, our.startup.mb);
+      bench::KeepLeast(requery.raw, std::min(first.ms, second.ms));
+      bench::KeepLeast(requery.ours, our.requery.outcome.ms);
+      bench::KeepLeast(faults, our.requery.faults);
       peakMb = std::max(peakMb, our.requery.peakMb);
     }
     Print(startup);
@@ -249,17 +247,17 @@ int main(int argc, char** argv) {
     // Neither matches a row.
     Line& likeLong = lines[6];
     likeLong.name = "like_long";
-    const auto filter = [](int brackets) {
+    const auto filter = [&](int brackets) {
       return bench::Statement{
           "like_long",
-          QStringLiteral("select * from J4Protocol Where LogText LIKE ?"),
+          statements[2].sql,
           {db::Variant(QStringLiteral("%") + QString(brackets, u'[') + QStringLiteral("%"))}};
     };
     const bench::Statement longPattern = filter(99998), shortPattern = filter(1);
     double longMs = -1, shortMs = -1;
     for (int r = 0; r < o.repeat; ++r) {
-      least(longMs, ours.Open(longPattern).ms);
-      least(shortMs, ours.Open(shortPattern).ms);
+      bench::KeepLeast(longMs, ours.Open(longPattern).ms);
+      bench::KeepLeast(shortMs, ours.Open(shortPattern).ms);
     }
     likeLong.ours = std::max(0.0, longMs - shortMs);
     Print(likeLong);
