@@ -127,9 +127,9 @@ void BusyTest::refresh_data() {
   QTest::addColumn<QStringList>("before");  // actions before the watched one
   QTest::addColumn<QString>("action");
 
-  QTest::newRow("title click") << QStringList{} << "title";
-  QTest::newRow("apply") << QStringList{"user"} << "apply";
-  QTest::newRow("reset") << QStringList{"user", "apply"} << "reset";
+  QTest::newRow("title click") << QStringList{} << "title:Login";
+  QTest::newRow("apply") << QStringList{"user:o"} << "apply";
+  QTest::newRow("reset") << QStringList{"user:o", "apply"} << "reset";
 }
 
 void BusyTest::refresh() {
@@ -139,20 +139,10 @@ void BusyTest::refresh() {
   form_ = support::OpenWindow();
   QVERIFY(form_);
   QCOMPARE(OverrideShape(), -1);
-  const auto act = [this](const QString& a) {
-    if (a == "title")
-      support::ClickTitle(*form_, "Login");
-    else if (a == "user")
-      support::Type(form_->leUser, "o");
-    else if (a == "apply")
-      QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
-    else
-      QTest::mouseClick(form_->btnCancelFilter, Qt::LeftButton);
-  };
-  for (const QString& a : before) act(a);
+  for (const QString& a : before) support::Act(*form_, a);
   recorder_.Watch(form_->ADOQuery1);
 
-  act(action);
+  support::Act(*form_, action);
   QCOMPARE(recorder_.seen, (QStringList{"ADOQuery1 close", "ADOQuery1 open"}));
   QCOMPARE(recorder_.shapes, (QList<int>{Qt::WaitCursor, Qt::WaitCursor}));
   QCOMPARE(OverrideShape(), -1);

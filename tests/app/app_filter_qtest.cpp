@@ -79,20 +79,9 @@ void FilterTest::cleanup() {
   form_.reset();
 }
 
-// One user action: "user:TEXT" and "text:TEXT" type into an edit; "apply" and "reset" click a
-// button; the others are keys.
+// One user action: the keys below are this test's own; support::Act does the rest.
 void FilterTest::Do(const QString& action) {
-  if (action.startsWith("user:")) {
-    support::Type(form_->leUser, action.mid(5));
-  } else if (action.startsWith("text:")) {
-    support::Type(form_->leText, action.mid(5));
-  } else if (action.startsWith("title:")) {
-    support::ClickTitle(*form_, action.mid(6));
-  } else if (action == "apply") {
-    QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
-  } else if (action == "reset") {
-    QTest::mouseClick(form_->btnCancelFilter, Qt::LeftButton);
-  } else if (action == "Enter") {
+  if (action == "Enter") {
     support::Press(form_->leUser, Qt::Key_Return);
   } else if (action == "Shift+Enter") {
     support::Press(form_->leUser, Qt::Key_Return, Qt::ShiftModifier);
@@ -110,7 +99,7 @@ void FilterTest::Do(const QString& action) {
     form_->leUser->selectAll();
     support::Press(form_->leUser, Qt::Key_Delete);
   } else {
-    QFAIL(qPrintable("unknown action " + action));
+    support::Act(*form_, action);
   }
 }
 

@@ -5,7 +5,6 @@
 #include "support/TestBoxes.h"
 #include "support/Window.h"
 
-#include <QMap>
 #include <QTest>
 #include <memory>
 
@@ -133,31 +132,15 @@ void PaneTest::nullTextShowsNoText() {
   QFETCH(QStringList, lines);
   QFETCH(QString, count);
   ui::TDBGrid* grid = form_->DBGrid1;
-  const QMap<QString, std::pair<int, Qt::KeyboardModifiers>> keys = {
-      {"Down", {Qt::Key_Down, Qt::NoModifier}},
-      {"Up", {Qt::Key_Up, Qt::NoModifier}},
-      {"Insert", {Qt::Key_Insert, Qt::NoModifier}},
-      {"Ctrl+End", {Qt::Key_End, Qt::ControlModifier}},
-      {"Ctrl+Home", {Qt::Key_Home, Qt::ControlModifier}}};
   // The pane shows a text first, so that an unchanged pane cannot pass for an emptied one.
   MoveTo(13);
   QCOMPARE(support::PaneLines(*form_), QStringList{"after the NULL"});
   for (const QString& action : actions) {
-    if (action.startsWith("row:")) {
+    if (action.startsWith("row:"))
       MoveTo(action.mid(4).toInt());
-    } else if (action.startsWith("key:")) {
-      QVERIFY2(keys.contains(action.mid(4)), qPrintable(action));
-      const auto [key, modifiers] = keys.value(action.mid(4));
-      support::Press(grid, key, modifiers);
-    } else if (action.startsWith("title:")) {
-      support::ClickTitle(*form_, action.mid(6));
-    } else if (action.startsWith("user:")) {
-      support::Type(form_->leUser, action.mid(5));
-    } else if (action == "apply") {
-      QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
-    } else {
-      QFAIL(qPrintable("unknown action " + action));
-    }
+    else
+      support::Act(*form_, action);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(support::ErrorTexts(), QStringList());
   }
   QCOMPARE(support::CurrentId(*form_), current);

@@ -59,7 +59,6 @@ class RefreshTest : public support::WindowTest {
   void unpostedEditIsDroppedButItsTimeKept();
 
  private:
-  void Do(const QString& action);
   void MoveTo(int id);
 };
 
@@ -71,22 +70,6 @@ void RefreshTest::init() {
 
 void RefreshTest::cleanup() {
   TearDown();
-}
-
-// "title:FIELD" clicks a title, "user:TEXT" and "text:TEXT" type, "apply" and "reset" click.
-void RefreshTest::Do(const QString& action) {
-  if (action.startsWith("title:"))
-    support::ClickTitle(*form_, action.mid(6));
-  else if (action.startsWith("user:"))
-    support::Type(form_->leUser, action.mid(5));
-  else if (action.startsWith("text:"))
-    support::Type(form_->leText, action.mid(5));
-  else if (action == "apply")
-    QTest::mouseClick(form_->btnFilter, Qt::LeftButton);
-  else if (action == "reset")
-    QTest::mouseClick(form_->btnCancelFilter, Qt::LeftButton);
-  else
-    QFAIL(qPrintable("unknown action " + action));
 }
 
 void RefreshTest::MoveTo(int id) {
@@ -121,7 +104,7 @@ void RefreshTest::statement() {
   QFETCH(QStringList, actions);
   QFETCH(QString, statement);
   QFETCH(QList<int>, ids);
-  for (const QString& action : actions) Do(action);
+  for (const QString& action : actions) support::Act(*form_, action);
   QCOMPARE(form_->sQuery, statement);
   QCOMPARE(form_->ADOQuery1->CommandText(), statement + "\r\n");
   QCOMPARE(support::ShownIds(*form_), ids);
@@ -153,7 +136,7 @@ void RefreshTest::returnsToKeptRecord() {
   QFETCH(QStringList, actions);
   QFETCH(int, found);
   if (current > 0) MoveTo(current);
-  for (const QString& action : actions) Do(action);
+  for (const QString& action : actions) support::Act(*form_, action);
   QCOMPARE(support::CurrentId(*form_), found);
   QCOMPARE(form_->DBGrid1->currentIndex().row(), form_->ADOQuery1->RecNo() - 1);
   QCOMPARE(support::ErrorTexts(), QStringList());
@@ -183,19 +166,19 @@ void RefreshTest::paneTellsTheSort() {
   QFETCH(QStringList, lines);
   MoveTo(2);
   QCOMPARE(support::PaneLines(*form_), QStringList{"a2"});
-  for (const QString& action : actions) Do(action);
+  for (const QString& action : actions) support::Act(*form_, action);
   // Written last: the log text of the record returned to does not show.
   QCOMPARE(support::PaneLines(*form_), lines);
   QCOMPARE(support::ErrorTexts(), QStringList());
 }
 
 void RefreshTest::failedReopenLeavesGridEmptyForGood() {
-  Do("title:Login");
+  support::Act(*form_, "title:Login");
   const QStringList pane = {kHeading, "", "Пользователь", ""};
   QCOMPARE(support::PaneLines(*form_), pane);
   dir_->Exec("ALTER TABLE J4Protocol RENAME TO J4Old");
 
-  Do("title:EvDate");
+  support::Act(*form_, "title:EvDate");
   QCOMPARE(Boxes().errors.size(), 1);
   QVERIFY2(
       QRegularExpression("^no such table: J4Protocol\\.$").match(Boxes().errors[0].text).hasMatch(),
@@ -212,15 +195,15 @@ void RefreshTest::failedReopenLeavesGridEmptyForGood() {
   // The table is back, but nothing reopens the audit query: the state moves on, no statement
   // goes out.
   dir_->Exec("ALTER TABLE J4Old RENAME TO J4Protocol");
-  Do("title:ProjID");
+  support::Act(*form_, "title:ProjID");
   QCOMPARE(form_->sOrderBy, QStringLiteral("Login,EvDate,ProjID"));
   QCOMPARE(support::ShownTitle(*form_, "ProjID"), QStringLiteral("/\\Проект"));
-  Do("user:iv");
-  Do("apply");
+  support::Act(*form_, "user:iv");
+  support::Act(*form_, "apply");
   QCOMPARE(form_->sWhere, QStringLiteral("Login like ?"));
   QVERIFY(!form_->btnFilter->isEnabled());
   QVERIFY(form_->btnCancelFilter->isEnabled());
-  Do("reset");
+  support::Act(*form_, "reset");
   QCOMPARE(form_->sWhere, QString());
   QCOMPARE(form_->leUser->Text(), QString());
   QVERIFY(!form_->btnFilter->isEnabled());
@@ -235,16 +218,16 @@ void RefreshTest::failedReopenLeavesGridEmptyForGood() {
 }
 
 void RefreshTest::nullTextOfNewFirstRecordLetsRefreshEnd() {
-  Do("user:petrova");
-  Do("apply");
-  Do("title:LogText");
+  support::Act(*form_, "user:petrova");
+  support::Act(*form_, "apply");
+  support::Act(*form_, "title:LogText");
   QCOMPARE(support::ShownIds(*form_), (QList<int>{2, 5}));
   QCOMPARE(form_->lCntRecord->Caption(), QStringLiteral("Записей - 2"));
   MoveTo(5);
   QCOMPARE(support::PaneLines(*form_), QStringList{"a5"});
 
   // Without the filter the record without a log text comes first.
-  Do("reset");
+  support::Act(*form_, "reset");
   QCOMPARE(support::ErrorTexts(), QStringList());
   QVERIFY(form_->ADOQuery1->Active());
   QCOMPARE(form_->sQuery, kBase + " Order By LogText");
@@ -266,8 +249,8 @@ void RefreshTest::nullTextOfKeptRecordLetsRefreshEnd() {
   QCOMPARE(support::ErrorTexts(), QStringList());
   QCOMPARE(support::PaneLines(*form_), QStringList());
 
-  Do("user:o");
-  Do("apply");
+  support::Act(*form_, "user:o");
+  support::Act(*form_, "apply");
   QCOMPARE(support::ErrorTexts(), QStringList());
   QCOMPARE(support::ShownIds(*form_), (QList<int>{1, 2, 3, 4, 5, 8, 9}));
   QCOMPARE(support::CurrentId(*form_), 8);
@@ -289,7 +272,7 @@ void RefreshTest::unpostedEditIsDroppedButItsTimeKept() {
   QTest::keyClick(editor, Qt::Key_Return);
   QCOMPARE(form_->ADOQuery1->State(), db::TDataSetState::dsEdit);
 
-  Do("title:Login");
+  support::Act(*form_, "title:Login");
   QCOMPARE(support::ErrorTexts(), QStringList());
   // The time was read from the record as edited; the closing dropped the change.
   QCOMPARE(support::CurrentId(*form_), 1);

@@ -5,6 +5,7 @@
 #include "db/Field.h"
 
 #include <QHeaderView>
+#include <QMap>
 #include <QTest>
 #include <algorithm>
 
@@ -143,6 +144,32 @@ QStringList PaneLines(const TForm1& form) {
     return {QStringLiteral("<the pane shows %1 for the lines %2>")
                 .arg(shown, lines.join(QStringLiteral("|")))};
   return lines;
+}
+
+void Act(TForm1& form, const QString& action) {
+  static const QMap<QString, std::pair<int, Qt::KeyboardModifiers>> keys = {
+      {"Down", {Qt::Key_Down, Qt::NoModifier}},
+      {"Up", {Qt::Key_Up, Qt::NoModifier}},
+      {"Insert", {Qt::Key_Insert, Qt::NoModifier}},
+      {"Ctrl+End", {Qt::Key_End, Qt::ControlModifier}},
+      {"Ctrl+Home", {Qt::Key_Home, Qt::ControlModifier}}};
+  if (action.startsWith("title:")) {
+    ClickTitle(form, action.mid(6));
+  } else if (action.startsWith("user:")) {
+    Type(form.leUser, action.mid(5));
+  } else if (action.startsWith("text:")) {
+    Type(form.leText, action.mid(5));
+  } else if (action == "apply") {
+    QTest::mouseClick(form.btnFilter, Qt::LeftButton);
+  } else if (action == "reset") {
+    QTest::mouseClick(form.btnCancelFilter, Qt::LeftButton);
+  } else if (action.startsWith("key:")) {
+    QVERIFY2(keys.contains(action.mid(4)), qPrintable(action));
+    const auto [key, modifiers] = keys.value(action.mid(4));
+    Press(form.DBGrid1, key, modifiers);
+  } else {
+    QFAIL(qPrintable("unknown action " + action));
+  }
 }
 
 }  // namespace support

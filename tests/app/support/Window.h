@@ -62,4 +62,10 @@ int CurrentId(const TForm1& form);
 /// The pane's lines; when the pane shows anything else than those lines, a line saying so.
 QStringList PaneLines(const TForm1& form);
 
+/// One user action named by a word: "title:FIELD" clicks that column's title, "user:TEXT" and
+/// "text:TEXT" type into the user and text edits, "apply" and "reset" click the filter buttons,
+/// "key:NAME" (Down, Up, Insert, Ctrl+End, Ctrl+Home) presses that key on the grid. An unknown
+/// word fails the test.
+void Act(TForm1& form, const QString& action);
+
 }  // namespace support
