@@ -136,8 +136,8 @@ void BusyTest::refresh() {
   QFETCH(QStringList, before);
   QFETCH(QString, action);
   dir_->Create(Rows());
-  form_ = support::OpenWindow();
-  QVERIFY(form_);
+  SetUpWindow();
+  if (QTest::currentTestFailed()) return;
   QCOMPARE(OverrideShape(), -1);
   for (const QString& a : before) support::Act(*form_, a);
   recorder_.Watch(form_->ADOQuery1);
@@ -151,8 +151,8 @@ void BusyTest::refresh() {
 
 void BusyTest::failedRefresh() {
   dir_->Create(Rows());
-  form_ = support::OpenWindow();
-  QVERIFY(form_);
+  SetUpWindow();
+  if (QTest::currentTestFailed()) return;
   recorder_.Watch(form_->ADOQuery1);
   dir_->Exec("ALTER TABLE J4Protocol RENAME TO J4Old");
 
