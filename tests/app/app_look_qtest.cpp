@@ -124,7 +124,9 @@ class LookTest : public support::WindowTest {
 
  private:
   QImage CellImage(int row, const QString& fieldName);
-  void OpenList(const QString& fieldName);
+  /// Opens the list of the first record's `fieldName` cell with Alt+Down; `combo` is then the
+  /// cell's editor, or nullptr when the list did not show.
+  void OpenList(const QString& fieldName, QComboBox*& combo);
 };
 
 void LookTest::init() {
@@ -245,16 +247,17 @@ void LookTest::numbersStandRight() {
           QStringLiteral("ink from %1 to %2 in %3 px").arg(first).arg(last).arg(image.width())));
 }
 
-void LookTest::OpenList(const QString& fieldName) {
+void LookTest::OpenList(const QString& fieldName, QComboBox*& combo) {
+  combo = nullptr;
   ui::TDBGrid* grid = form_->DBGrid1;
   const QModelIndex cell = grid->model()->index(0, support::ColumnIndex(*form_, fieldName));
-  grid->scrollTo(cell);
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  support::SelectCell(*form_, cell);
   QCOMPARE(grid->SelectedIndex(), cell.column());
   support::Press(grid, Qt::Key_Down, Qt::AltModifier);
-  auto* combo = qobject_cast<QComboBox*>(grid->CellEditor());
-  QVERIFY(combo != nullptr);
-  QTRY_VERIFY(combo->view()->isVisible());
+  auto* editor = qobject_cast<QComboBox*>(grid->CellEditor());
+  QVERIFY(editor != nullptr);
+  QTRY_VERIFY(editor->view()->isVisible());
+  combo = editor;
 }
 
 void LookTest::lookupListShowsWholeNames_data() {
@@ -267,9 +270,9 @@ void LookTest::lookupListShowsWholeNames_data() {
 void LookTest::lookupListShowsWholeNames() {
   QFETCH(QString, field);
   QFETCH(int, names);
-  OpenList(field);
-  auto* combo = qobject_cast<QComboBox*>(form_->DBGrid1->CellEditor());
-  QVERIFY(combo != nullptr);
+  QComboBox* combo = nullptr;
+  OpenList(field, combo);
+  if (QTest::currentTestFailed()) return;
   QAbstractItemView* list = combo->view();
   QCOMPARE(combo->count(), names);
   const int column = form_->DBGrid1->columnWidth(support::ColumnIndex(*form_, field));
@@ -304,9 +307,9 @@ void LookTest::altArrowAcceptsTheHighlightedEntry_data() {
 
 void LookTest::altArrowAcceptsTheHighlightedEntry() {
   QFETCH(int, key);
-  OpenList("luOper");
-  auto* combo = qobject_cast<QComboBox*>(form_->DBGrid1->CellEditor());
-  QVERIFY(combo != nullptr);
+  QComboBox* combo = nullptr;
+  OpenList("luOper", combo);
+  if (QTest::currentTestFailed()) return;
   QAbstractItemView* list = combo->view();
   QCOMPARE(list->currentIndex().row(), 0);  // the record's own operation, 1
   QTest::keyClick(list, Qt::Key_Down);

@@ -92,14 +92,18 @@ void ClickRow(TForm1& form, int row) {
   ui::TDBGrid* grid = form.DBGrid1;
   const QModelIndex cell = grid->model()->index(row, ColumnIndex(form, QStringLiteral("Login")));
   QVERIFY2(cell.isValid(), qPrintable(QStringLiteral("no row %1").arg(row)));
+  SelectCell(form, cell);
+}
+
+void SelectCell(TForm1& form, const QModelIndex& cell) {
+  ui::TDBGrid* grid = form.DBGrid1;
   grid->scrollTo(cell);
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
 }
 
 QLineEdit* EditCell(TForm1& form, const QModelIndex& cell) {
   ui::TDBGrid* grid = form.DBGrid1;
-  for (int i = 0; i < 2 && grid->currentIndex() != cell; ++i)
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  for (int i = 0; i < 2 && grid->currentIndex() != cell; ++i) SelectCell(form, cell);
   if (grid->currentIndex() != cell) return nullptr;
   Press(grid, Qt::Key_F2);
   return qobject_cast<QLineEdit*>(grid->CellEditor());

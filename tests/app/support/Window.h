@@ -47,7 +47,9 @@ void ClickTitle(TForm1& form, const QString& fieldName);
 void DoubleClickTitle(TForm1& form, const QString& fieldName);
 /// A left click on the Login cell of a grid row (from 0).
 void ClickRow(TForm1& form, int row);
-/// Clicks `cell` until it is the grid's current cell (the first click may only focus the grid),
+/// Scrolls `cell` into view and clicks its middle once.
+void SelectCell(TForm1& form, const QModelIndex& cell);
+/// Selects `cell` until it is the grid's current cell (the first click may only focus the grid),
 /// then opens its editor with F2: the text editor, or nullptr when none opened.
 QLineEdit* EditCell(TForm1& form, const QModelIndex& cell);
 /// Focuses `widget` and types `text` into it key by key.
