@@ -17,10 +17,12 @@ using support::Boxes;
 namespace {
 
 // The locale is read once per process, so each locale runs in a child of this program; the
-// child finds the locale and the year in these variables.
+// child finds the locale, the date and what the locale's short date writes of the year in these
+// variables.
 const char* const kLocaleVariable = "J4_DATES_LOCALE";
 const char* const kYearVariable = "J4_DATES_YEAR";
-const char* const kDayVariable = "J4_DATES_DAY";  // month and day, "MM-DD"
+const char* const kDayVariable = "J4_DATES_DAY";               // month and day, "MM-DD"
+const char* const kTwoDigitsVariable = "J4_DATES_TWO_DIGITS";  // 1: a two-digit year, 0: four
 
 }  // namespace
 
@@ -35,6 +37,9 @@ class InLocaleTest : public QObject {
 void InLocaleTest::secondsChangedOnly() {
   const QString locale = qEnvironmentVariable(kLocaleVariable);
   const int year = qEnvironmentVariableIntValue(kYearVariable);
+  bool known = false;
+  const bool twoDigits = qEnvironmentVariableIntValue(kTwoDigitsVariable, &known) != 0;
+  QVERIFY(known);
   QCOMPARE(QLocale::system().name(), locale);
   Boxes().Reset();
   support::AuditDir dir;
@@ -70,6 +75,10 @@ void InLocaleTest::secondsChangedOnly() {
            QString(stored).replace(QStringLiteral(":00:00"), QStringLiteral(":00:07")));
   // What the cell shows is printed for the parent's log.
   qInfo("%s: shown \"%s\"", qPrintable(locale), qPrintable(shown));
+  // The cell showed the year as the locale writes it.
+  const QString yearText = QString::number(year);
+  QCOMPARE(shown.contains(yearText), !twoDigits);
+  if (twoDigits) QVERIFY2(shown.contains(yearText.right(2)), qPrintable(shown));
 }
 
 class DatesTest : public QObject {
@@ -116,20 +125,14 @@ void DatesTest::roundTrip() {
   env.insert(QString::fromLatin1(kLocaleVariable), locale);
   env.insert(QString::fromLatin1(kYearVariable), QString::number(year));
   env.insert(QString::fromLatin1(kDayVariable), day);
+  env.insert(QString::fromLatin1(kTwoDigitsVariable),
+             twoDigits ? QStringLiteral("1") : QStringLiteral("0"));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(), {});
   QVERIFY(child.waitForFinished(120000));
   const QString output = QString::fromLocal8Bit(child.readAll());
   QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-
-  // The cell showed the year as the locale writes it.
-  const QString yearText = QString::number(year);
-  const qsizetype at = output.indexOf(QStringLiteral("shown \""));
-  QVERIFY2(at >= 0, qPrintable(output));
-  const QString shown = output.mid(at + 7, output.indexOf(QLatin1Char('"'), at + 7) - at - 7);
-  QCOMPARE(shown.contains(yearText), !twoDigits);
-  if (twoDigits) QVERIFY2(shown.contains(yearText.right(2)), qPrintable(shown));
 }
 
 int main(int argc, char** argv) {
