@@ -9,6 +9,7 @@
 #include "db/odbc/OdbcDriver.h"
 #include "db/sqlite/SqliteDriver.h"
 #include "support/ErrorOf.h"
+#include "support/LongText.h"
 #include "support/TempDb.h"
 
 #include <gtest/gtest.h>
@@ -87,12 +88,6 @@ struct ParamCase {
   Variant value;
 };
 
-QString LongMixedText() {
-  QString s;
-  for (int i = 0; i < 7000; ++i) s += QStringLiteral("Ж😀x");
-  return s;
-}
-
 const ParamCase kParamCases[] = {
     {"Cyrillic", "varchar(64)",
      Variant(QStringLiteral("Съешь же ещё этих мягких французских булок"))},
@@ -100,7 +95,7 @@ const ParamCase kParamCases[] = {
      Variant(QStringLiteral("it's 100% _a_ [x] \"q\"; -- /*"))},
     {"Empty", "varchar(8)", Variant(QString(""))},
     {"BeyondTheBasicPlane", "varchar(16)", Variant(QStringLiteral("a😀b"))},
-    {"LongText", "text", Variant(LongMixedText())},
+    {"LongText", "text", Variant(support::LongMixedText())},
     {"BigInteger", "integer", Variant(int64_t{9007199254740993})},
     {"NegativeInteger", "integer", Variant(-42)},
     {"Float", "float", Variant(3.25)},

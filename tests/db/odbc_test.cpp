@@ -11,6 +11,7 @@
 #include "db/odbc/PlainSelect.h"
 #include "support/BrowserPeer.h"
 #include "support/ErrorOf.h"
+#include "support/LongText.h"
 #include "support/TdsPeer.h"
 #include "support/TempDb.h"
 
@@ -46,12 +47,6 @@ class SqliteOdbc : public ::testing::Test {
   support::TempDir dir_;
   QString path_;
 };
-
-QString LongMixedText() {
-  QString s;
-  for (int i = 0; i < 7000; ++i) s += QStringLiteral("Ж😀x");
-  return s;
-}
 
 // ---- statements and results
 
@@ -96,7 +91,7 @@ TEST_F(SqliteOdbc, ManyRowsComeInBlocks) {
 
 TEST_F(SqliteOdbc, LongValuesAreReadWhole) {
   auto d = Open("create table t (id integer primary key, body text, tag varchar(8))");
-  const QString big = LongMixedText();
+  const QString big = support::LongMixedText();
   for (const Variant& v : {Variant(big), Variant(), Variant(QString("")), Variant("short")})
     d->Execute(QStringLiteral("insert into t (body, tag) values (?, 'x')"), {v});
   auto rows = d->OpenRowSet(QStringLiteral("select body, tag from t order by id"), {});

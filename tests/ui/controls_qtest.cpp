@@ -37,12 +37,6 @@ QString Words(int count) {
   return line;
 }
 
-QString Repeated(const QString& unit, int count) {
-  QString text;
-  for (int i = 0; i < count; ++i) text += unit;
-  return text;
-}
-
 // Where the pane's document breaks a line between blocks: for each line, the offsets of the
 // breaks inside it. Fails unless the blocks hold the lines' characters, all and in order.
 QList<QList<qsizetype>> BlockBreaks(const QPlainTextEdit& pane, const QStringList& lines) {
@@ -388,10 +382,10 @@ void ControlsTest::paneLongLines_data() {
   QString hex;
   for (int i = 0; i < 200000; ++i) hex += QLatin1Char("0123456789ABCDEF"[(i * 7 + i / 16) % 16]);
   // After one character, so that a cut at an even offset would fall inside a cluster.
-  const QString pairs = QStringLiteral("x") + Repeated(QStringLiteral("😀"), 50000);
-  const QString marks = QStringLiteral("x") + Repeated(QStringLiteral("e\u0301"), 50000);
-  const QString flags = QStringLiteral("x") + Repeated(QStringLiteral("🇷🇺"), 25000);
-  const QString markedBlanks = Repeated(QStringLiteral("abcdef \u0301"), 20000);
+  const QString pairs = QStringLiteral("x") + QStringLiteral("😀").repeated(50000);
+  const QString marks = QStringLiteral("x") + QStringLiteral("e\u0301").repeated(50000);
+  const QString flags = QStringLiteral("x") + QStringLiteral("🇷🇺").repeated(25000);
+  const QString markedBlanks = QStringLiteral("abcdef \u0301").repeated(20000);
   QTest::newRow("words on one line") << words << QStringList{words} << true;
   QTest::newRow("hexadecimal digits") << hex << QStringList{hex} << false;
   QTest::newRow("surrogate pairs") << pairs << QStringList{pairs} << false;
