@@ -1,7 +1,7 @@
 #include "BrowserPeer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "Loopback.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,13 +10,7 @@ namespace support {
 
 BrowserPeer::BrowserPeer(std::string answer) : answer_(std::move(answer)) {
   fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-  port_ = ntohs(a.sin_port);
+  port_ = BindLoopback(fd_);
   thread_ = std::thread([this] { Serve(); });
 }
 

@@ -1,7 +1,7 @@
 #include "TdsPeer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "Loopback.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,14 +14,9 @@ namespace support {
 
 int ClosedPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  const int port = BindLoopback(fd);
   ::close(fd);
-  return ntohs(a.sin_port);
+  return port;
 }
 
 // ---- Tokens
@@ -136,14 +131,8 @@ bool HoldsUtf16(const std::vector<unsigned char>& bytes, const QString& text) {
 LoopbackPeer::LoopbackPeer(Mode mode, Script script, bool answerCancel)
     : mode_(mode), script_(std::move(script)), answerCancel_(answerCancel) {
   listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  port_ = BindLoopback(listen_);
   ::listen(listen_, 4);
-  socklen_t len = sizeof(a);
-  ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-  port_ = ntohs(a.sin_port);
   thread_ = std::thread([this] { Serve(); });
 }
 
