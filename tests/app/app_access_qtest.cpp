@@ -1,7 +1,6 @@
 // What assistive technology reads and does in the program's window, through Qt's
 // accessibility interfaces as a screen reader or a dictation tool uses them.
 
-#include "support/AuditDatabase.h"
 #include "support/TestBoxes.h"
 #include "support/Window.h"
 
@@ -11,7 +10,6 @@
 #include <QAccessibleTableInterface>
 #include <QTest>
 #include <functional>
-#include <memory>
 
 class AccessTest : public support::WindowTest {
   Q_OBJECT
@@ -25,19 +23,15 @@ class AccessTest : public support::WindowTest {
   void gridHasTheShownColumnsOnly();
   void titlesWithoutRows_data();
   void titlesWithoutRows();
-
- private:
-  std::unique_ptr<support::AuditDatabase> db_;
 };
 
 void AccessTest::init() {
-  db_ = std::make_unique<support::AuditDatabase>(5);
+  SetUpDatabase(5);
   SetUpWindow();
 }
 
 void AccessTest::cleanup() {
-  form_.reset();
-  db_.reset();
+  TearDown();
 }
 
 using AccessibleEdit = std::function<void(QAccessibleInterface*)>;

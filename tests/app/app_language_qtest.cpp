@@ -2,7 +2,6 @@
 // the edits' menus) speak the system's language, while the grid's delete confirmation keeps
 // its own texts. Runs with the real message boxes.
 
-#include "support/AuditDatabase.h"
 #include "support/TestBoxes.h"
 #include "support/Window.h"
 
@@ -75,20 +74,16 @@ class LanguageTest : public support::WindowTest {
   void closeQuestionInTheSystemsWords();
   void deleteConfirmationKeepsItsWords();
   void editMenusInTheSystemsWords();
-
- private:
-  std::unique_ptr<support::AuditDatabase> db_;
 };
 
 void LanguageTest::init() {
-  db_ = std::make_unique<support::AuditDatabase>(3);
+  SetUpDatabase(3);
   SetUpWindow();
 }
 
 void LanguageTest::cleanup() {
   ui::Application()->SetBoxes(std::make_unique<support::TestBoxes>());
-  form_.reset();
-  db_.reset();
+  TearDown();
 }
 
 void LanguageTest::closeQuestionInTheSystemsWords() {
@@ -115,7 +110,7 @@ void LanguageTest::deleteConfirmationKeepsItsWords() {
   QCOMPARE(seen.buttons.size(), 2);
   QVERIFY(seen.buttons.contains(QStringLiteral("OK")));
   QVERIFY(seen.buttons.contains(QStringLiteral("Cancel")));
-  QCOMPARE(db_->Count(), 3);  // Cancel kept the row
+  QCOMPARE(dir_->Count(), 3);  // Cancel kept the row
 }
 
 void LanguageTest::editMenusInTheSystemsWords() {

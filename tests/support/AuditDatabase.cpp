@@ -33,10 +33,4 @@ AuditDatabase::AuditDatabase(int rows) {
   Create(GeneratedRows(rows));
 }
 
-int AuditDatabase::Count(const QString& where) const {
-  QString sql = QStringLiteral("SELECT COUNT(*) FROM J4Protocol");
-  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-  return Value(sql).toInt();
-}
-
 }  // namespace support

@@ -13,9 +13,6 @@ class AuditDatabase : public AuditDir {
   /// Oper and SmType cycling through their codes, ProjID 100 + i, SmObjID 1000 + i,
   /// LogText "text <i>".
   explicit AuditDatabase(int rows = 0);
-
-  /// The number of audit records, of those matching `where` when it is given.
-  int Count(const QString& where = QString()) const;
 };
 
 }  // namespace support

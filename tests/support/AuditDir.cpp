@@ -130,4 +130,10 @@ QString AuditDir::Value(const QString& sql) const {
   return rows.isEmpty() || rows.front().isEmpty() ? QString() : rows.front().front();
 }
 
+int AuditDir::Count(const QString& where) const {
+  QString sql = QStringLiteral("SELECT COUNT(*) FROM J4Protocol");
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+  return Value(sql).toInt();
+}
+
 }  // namespace support

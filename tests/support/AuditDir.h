@@ -46,6 +46,8 @@ class AuditDir {
   QList<QStringList> Query(const QString& sql) const;
   /// The first column of the first row.
   QString Value(const QString& sql) const;
+  /// The number of audit records, of those matching `where` when it is given.
+  int Count(const QString& where = QString()) const;
 
  private:
   QTemporaryDir dir_;

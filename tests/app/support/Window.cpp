@@ -1,5 +1,6 @@
 #include "support/Window.h"
 
+#include "support/AuditDatabase.h"
 #include "support/TestBoxes.h"
 
 #include "db/Field.h"
@@ -31,6 +32,11 @@ QPoint TitlePoint(const TForm1& form, const QString& fieldName) {
 void WindowTest::SetUpDir() {
   Boxes().Reset();
   dir_ = std::make_unique<AuditDir>();
+}
+
+void WindowTest::SetUpDatabase(int rows) {
+  Boxes().Reset();
+  dir_ = std::make_unique<AuditDatabase>(rows);
 }
 
 void WindowTest::SetUpWindow() {

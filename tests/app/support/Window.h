@@ -25,6 +25,9 @@ class WindowTest : public QObject {
  protected:
   /// Forgets the boxes shown so far and makes a fresh directory (its table not yet written).
   void SetUpDir();
+  /// Forgets the boxes shown so far and makes a fresh directory whose table holds `rows`
+  /// generated records (AuditDatabase).
+  void SetUpDatabase(int rows);
   /// Forgets the boxes shown so far and opens the window over the current directory; the test
   /// fails when the window does not open or its start-up shows a box.
   void SetUpWindow();
