@@ -4,17 +4,18 @@
 
 #include "support/TestBoxes.h"
 #include "support/Window.h"
+#include "support/WithBox.h"
 
 #include "ui/Application.h"
 #include "ui/QtMessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QList>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
-#include <functional>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -27,39 +28,24 @@ struct Seen {
 
 // Once the next message box shows: reads it, then presses the button that reads `press`.
 void AnswerNextBox(Seen& seen, const QString& press) {
-  auto poll = std::make_shared<std::function<void()>>();
-  // Only the pending timer holds the poll: one that held itself would never go.
-  *poll = [&seen, press, self = std::weak_ptr(poll)] {
-    QMessageBox* box = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* b = qobject_cast<QMessageBox*>(w); b != nullptr && b->isVisible()) box = b;
-    if (box == nullptr) {
-      QTimer::singleShot(10, [again = self.lock()] { (*again)(); });
-      return;
-    }
+  support::WithBox([&seen, press](QMessageBox* box) {
     seen.caption = box->windowTitle();
     seen.text = box->text();
+    // The buttons in their order from the left, as the user reads them.
+    QList<QAbstractButton*> buttons = box->buttons();
+    std::sort(buttons.begin(), buttons.end(),
+              [](const QAbstractButton* a, const QAbstractButton* b) { return a->x() < b->x(); });
     QAbstractButton* chosen = nullptr;
-    for (QAbstractButton* b : box->buttons()) {
+    for (QAbstractButton* b : buttons) {
       const QString shown = b->text().remove(QLatin1Char('&'));
       seen.buttons << shown;
       if (shown == press) chosen = b;
     }
-    // The buttons in their order from the left, as the user reads them.
-    std::sort(seen.buttons.begin(), seen.buttons.end(), [box](const QString& a, const QString& b) {
-      auto x = [box](const QString& t) {
-        for (QAbstractButton* button : box->buttons())
-          if (button->text().remove(QLatin1Char('&')) == t) return button->x();
-        return 0;
-      };
-      return x(a) < x(b);
-    });
     if (chosen != nullptr)
       chosen->click();
     else
       box->done(0);
-  };
-  QTimer::singleShot(0, [poll] { (*poll)(); });
+  });
 }
 
 }  // namespace

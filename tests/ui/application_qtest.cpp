@@ -4,6 +4,7 @@
 #include "support/AuditDatabase.h"
 #include "support/TestBoxes.h"
 #include "support/TestForm.h"
+#include "support/WithBox.h"
 
 #include "core/Exception.h"
 #include "db/Errors.h"
@@ -22,6 +23,7 @@
 
 using support::Boxes;
 using support::TestForm1;
+using support::WithBox;
 
 class ApplicationTest : public QObject {
   Q_OBJECT
@@ -51,30 +53,6 @@ class ApplicationTest : public QObject {
   void realQuestionLeavesWindowsUsable();
   void realQuestionIgnoresEscape();
 };
-
-namespace {
-
-// Runs `answer` on the first top-level message box that comes up while `show` runs.
-// The timer is the application's child, so that it goes with it even when no box ever comes up;
-// once it has found its box it goes at once (a timer owned by its own slot would never go).
-void WithBox(const std::function<void(QMessageBox*)>& answer) {
-  auto* poll = new QTimer(QCoreApplication::instance());
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(w);
-      if (box != nullptr && box->isVisible()) {
-        poll->stop();
-        poll->deleteLater();
-        answer(box);
-        return;
-      }
-    }
-  });
-  poll->start();
-}
-
-}  // namespace
 
 void ApplicationTest::title_data() {
   QTest::addColumn<QString>("path");
