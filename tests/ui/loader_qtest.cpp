@@ -146,7 +146,6 @@ void LoaderTest::windowValues() {
 }
 
 void LoaderTest::controlValues() {
-  support::AuditDatabase db;
   auto form = Load(Window(R"(
       {"name":"Panel1","class":"TPanel","properties":{"Align":"alTop","Height":90},"children":[
         {"name":"lCntRecord","class":"TLabel","properties":{"Caption":"Счёт","ParentFont":false,
