@@ -2,6 +2,7 @@
 // start-up leaves on the screen.
 
 #include "support/AuditDir.h"
+#include "support/BrowserPeer.h"
 #include "support/TestBoxes.h"
 #include "support/Window.h"
 
@@ -10,14 +11,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 using support::AuditRow;
 using support::Boxes;
@@ -218,29 +214,18 @@ void StartupTest::unreachableDatabaseStaysEmpty() {
 
 void StartupTest::silentNamedInstanceGivesEachBoxWithinTheTimeout() {
   // A browser that takes every request and never answers, on a free port of the loopback.
-  const int browser = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  QCOMPARE(::bind(browser, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-  socklen_t len = sizeof(a);
-  ::getsockname(browser, reinterpret_cast<sockaddr*>(&a), &len);
-  ::setenv("J4P_SQL_BROWSER_PORT", QByteArray::number(ntohs(a.sin_port)).constData(), 1);
-  QFile udl(dir_->UdlPath());
-  QVERIFY(udl.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  udl.write(
-      "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+  const support::BrowserPeer browser;
+  qputenv("J4P_SQL_BROWSER_PORT", QByteArray::number(browser.Port()));
+  const auto noBrowser = qScopeGuard([] { qunsetenv("J4P_SQL_BROWSER_PORT"); });
+  dir_->WriteDataLink(
       "Provider=SQLOLEDB.1;Data Source=127.0.0.1\\SQLEXPRESS;User ID=sa;Password=n0body;"
-      "Connect Timeout=1\r\n");
-  udl.close();
+      "Connect Timeout=1");
 
   QElapsedTimer clock;
   QList<qint64> waits;
   Boxes().afterError = [&](int) { waits << clock.restart(); };
   clock.start();
   form_ = support::OpenWindow();
-  ::unsetenv("J4P_SQL_BROWSER_PORT");
-  ::close(browser);
   QVERIFY(form_);
   const QStringList texts = support::ErrorTexts();
   QCOMPARE(texts.size(), 4);

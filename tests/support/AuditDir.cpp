@@ -86,13 +86,13 @@ void AuditDir::MakeDemo(int rows) {
                              maker.readAllStandardError().toStdString());
 }
 
-void AuditDir::WriteDataLink() const {
+void AuditDir::WriteDataLink(const char* initString) const {
   QFile udl(UdlPath());
   if (!udl.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw std::runtime_error("cannot write the data link file");
-  udl.write(
-      "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
-      "Provider=SQLite;Data Source=j4ptest.db\r\n");
+  udl.write("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n");
+  udl.write(initString);
+  udl.write("\r\n");
 }
 
 void AuditDir::Exec(const QString& sql) const {

@@ -38,8 +38,8 @@ class AuditDir {
   void Create(const QList<AuditRow>& rows);
   /// The demo maker's database of `rows` records and its data link file.
   void MakeDemo(int rows);
-  /// The data link file (8-bit) naming j4ptest.db beside it.
-  void WriteDataLink() const;
+  /// The data link file (8-bit) with `initString`: by default naming j4ptest.db beside it.
+  void WriteDataLink(const char* initString = "Provider=SQLite;Data Source=j4ptest.db") const;
 
   void Exec(const QString& sql) const;
   /// Every row of `sql`, each column as text; NULL reads as "<NULL>".

@@ -1,6 +1,6 @@
 #include "TdsPeer.h"
 
-#include "Loopback.h"
+#include "support/Loopback.h"
 
 #include <poll.h>
 #include <sys/socket.h>
