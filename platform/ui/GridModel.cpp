@@ -5,33 +5,13 @@
 #include "ui/Column.h"
 #include "ui/DBGrid.h"
 #include "ui/Guard.h"
+#include "ui/LineBreaks.h"
 
 #include <utility>
 
 namespace ui {
 
 namespace {
-
-// A cell is one line: each line break (a carriage return, a line feed, or the two together)
-// shows as a blank, so that the words on either side of it stay apart.
-QString OneLine(QString text) {
-  if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) return text;
-  qsizetype out = 0;
-  const qsizetype n = text.size();
-  QChar* d = text.data();
-  for (qsizetype i = 0; i < n; ++i) {
-    if (d[i] == QLatin1Char('\r')) {
-      d[out++] = QLatin1Char(' ');
-      if (i + 1 < n && d[i + 1] == QLatin1Char('\n')) ++i;
-    } else if (d[i] == QLatin1Char('\n')) {
-      d[out++] = QLatin1Char(' ');
-    } else {
-      d[out++] = d[i];
-    }
-  }
-  text.truncate(out);
-  return text;
-}
 
 // The start of a text that is longer than a cell can show, and an ellipsis that marks the cut;
 // a surrogate pair is never split.
@@ -70,7 +50,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       QString text;
       // Called while the view paints: a failure is shown after the paint.
       if (f != nullptr) GuardPainting([&] { text = f->DisplayTextAt(index.row() + 1); });
-      return OneLine(CutForCell(std::move(text)));
+      // A cell is one line.
+      return BreaksAsBlanks(CutForCell(std::move(text)));
     }
     case Qt::TextAlignmentRole: {
       // Numbers stand right-aligned, as numeric fields do by default.

@@ -11,4 +11,8 @@ namespace ui {
 /// empty line, and an empty text has no lines.
 QStringList SplitLines(const QString& text);
 
+/// The text with each line break, by the same rule, as one blank, so that the words on either
+/// side of it stay apart on one line; a break at the end leaves its blank too.
+QString BreaksAsBlanks(QString text);
+
 }  // namespace ui
