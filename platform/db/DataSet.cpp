@@ -44,10 +44,10 @@ std::optional<DateTime> DateKey(const Variant& v) {
 // The searches of Locate, each one pass in record order: it finds what a cursor sorted by the
 // key (stably) meets first, and is cheaper than sorting for the single search each opening is
 // followed by. `row` gives a record's store row; the result is the record, or -1.
-template <class RowOf>
-int FindNull(const Column& column, int records, RowOf row) {
+template <class RowOf, class Matches>
+int FindFirst(int records, RowOf row, Matches matches) {
   for (int r = 0; r < records; ++r)
-    if (column.IsNull(row(r))) return r;
+    if (matches(row(r))) return r;
   return -1;
 }
 
@@ -66,24 +66,6 @@ int FindSecond(const Column& column, int records, RowOf row, int64_t wantedSecon
     }
   }
   return found;
-}
-
-template <class RowOf>
-int FindInt(const Column& column, int records, RowOf row, int64_t key) {
-  for (int r = 0; r < records; ++r) {
-    const size_t at = row(r);
-    if (!column.IsNull(at) && column.Int(at) == key) return r;
-  }
-  return -1;
-}
-
-template <class RowOf>
-int FindText(const Column& column, int records, RowOf row, std::string_view key) {
-  for (int r = 0; r < records; ++r) {
-    const size_t at = row(r);
-    if (!column.IsNull(at) && column.Utf8(at) == key) return r;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -368,21 +350,26 @@ int TDataSet::FindKey(const TField& field, const Variant& keyValue) const {
   const Column& column = rows_->Data(field.binding_);
   const int records = d_->records;
   const auto row = [this](int record) { return d_->Row(record); };
-  if (keyValue.IsNull()) return FindNull(column, records, row);
+  if (keyValue.IsNull())
+    return FindFirst(records, row, [&](size_t at) { return column.IsNull(at); });
   switch (field.DataType()) {
     case TFieldType::ftDateTime: {
       const std::optional<DateTime> key = DateKey(keyValue);
       return key ? FindSecond(column, records, row, FloorToSecond(key->msecs)) : -1;
     }
-    case TFieldType::ftInteger:
-      return FindInt(column, records, row, field.ParseText(keyValue.ToString()).Int());
+    case TFieldType::ftInteger: {
+      const int64_t key = field.ParseText(keyValue.ToString()).Int();
+      return FindFirst(records, row,
+                       [&](size_t at) { return !column.IsNull(at) && column.Int(at) == key; });
+    }
     case TFieldType::ftString:
     case TFieldType::ftUnknown:
       break;
   }
-  const QByteArray key = keyValue.ToString().toUtf8();
-  return FindText(column, records, row,
-                  std::string_view(key.constData(), static_cast<size_t>(key.size())));
+  const QByteArray utf8 = keyValue.ToString().toUtf8();
+  const std::string_view key(utf8.constData(), static_cast<size_t>(utf8.size()));
+  return FindFirst(records, row,
+                   [&](size_t at) { return !column.IsNull(at) && column.Utf8(at) == key; });
 }
 
 // ---- Observers and events
